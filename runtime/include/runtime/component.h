@@ -1,0 +1,53 @@
+#pragma once
+// Base of everything attached to an object: behaviours, bodies, colliders,
+// renderers, widgets. A component lives and dies with its object.
+
+#include <string>
+
+namespace rt {
+
+class GameObject;
+class Transform;
+
+class Component {
+ public:
+  Component() = default;
+  Component(const Component&) = delete;
+  Component& operator=(const Component&) = delete;
+  virtual ~Component() = default;
+
+  GameObject& gameObject() const { return *owner_; }
+  Transform& transform() const;
+  /// The component's registered type name ("" for types never registered).
+  virtual const char* typeName() const { return ""; }
+
+  bool enabled() const { return enabled_; }
+  /// Enables or disables the component; enable/disable calls follow at once
+  /// when the object is active.
+  void setEnabled(bool enabled);
+  /// Enabled, and its object is active in the hierarchy.
+  bool isActiveAndEnabled() const;
+
+ protected:
+  // Lifecycle calls, in this order: awake once (when the object is first
+  // active), onEnable, start once (before the first frame the component
+  // takes part in), onDisable, onDestroy (only if awake ran).
+  virtual void awake() {}
+  virtual void onEnable() {}
+  virtual void start() {}
+  virtual void onDisable() {}
+  virtual void onDestroy() {}
+
+ private:
+  friend class GameObject;
+  friend class Engine;
+  GameObject* owner_ = nullptr;
+  bool enabled_ = true;
+  bool awoken_ = false;
+  bool started_ = false;
+  bool startQueued_ = false;
+  // enable calls delivered and not yet matched by a disable call
+  bool enableDelivered_ = false;
+};
+
+}  // namespace rt
