@@ -1,0 +1,60 @@
+// Merges the generators' part lists and the copied files into manifest.json,
+// the list the game checks at start-up. Every listed file must exist.
+//
+//   asset_manifest <assets folder> <manifest.json> <part lists...> -- <kind:name...>
+
+#include <fmt/format.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <stdexcept>
+#include <string>
+
+namespace fs = std::filesystem;
+
+int main(int argc, char** argv) {
+  if (argc < 3) {
+    fmt::print(stderr, "usage: asset_manifest <assets folder> <manifest.json> <part lists...> -- <kind:name...>\n");
+    return 2;
+  }
+  try {
+    const fs::path root = argv[1];
+    std::map<std::string, nlohmann::json> entries;
+    auto add = [&](nlohmann::json e, const std::string& from) {
+      const std::string name = e.at("name").get<std::string>();
+      if (!fs::is_regular_file(root / name)) throw std::runtime_error(fmt::format("{} lists {}, which was not written", from, name));
+      e["bytes"] = fs::file_size(root / name);
+      if (!entries.emplace(name, std::move(e)).second) throw std::runtime_error(fmt::format("{} is listed twice", name));
+    };
+    int i = 3;
+    for (; i < argc && std::string(argv[i]) != "--"; ++i) {
+      std::ifstream f(argv[i]);
+      if (!f) throw std::runtime_error(fmt::format("cannot open part list {}", argv[i]));
+      const auto part = nlohmann::json::parse(f);
+      for (const auto& e : part) add(e, argv[i]);
+    }
+    for (++i; i < argc; ++i) {
+      const std::string spec = argv[i];
+      const auto colon = spec.find(':');
+      if (colon == std::string::npos) throw std::runtime_error(fmt::format("bad file entry {}", spec));
+      add({{"name", spec.substr(colon + 1)}, {"kind", spec.substr(0, colon)}}, "the build");
+    }
+    nlohmann::json list = nlohmann::json::array();
+    for (auto& [name, e] : entries) list.push_back(std::move(e));
+    const nlohmann::json manifest = {{"version", 1}, {"assets", std::move(list)}};
+    const fs::path out = argv[2];
+    const fs::path tmp = out.string() + ".tmp";
+    {
+      std::ofstream o(tmp);
+      o << manifest.dump(1) << '\n';
+      if (!o) throw std::runtime_error(fmt::format("cannot write {}", tmp.string()));
+    }
+    fs::rename(tmp, out);
+    return 0;
+  } catch (const std::exception& e) {
+    fmt::print(stderr, "asset_manifest: {}\n", e.what());
+    return 1;
+  }
+}
