@@ -1,0 +1,107 @@
+#include "config.h"
+
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <string_view>
+
+namespace srv {
+namespace {
+
+const char* kUsage = R"(usage: poolserver [options]
+
+The game's online services in one process: the backend (HTTP + JSON), the
+room service (WebSocket /v1/room) and the chat service (WebSocket /v1/chat).
+
+  --db URL               sqlite:PATH (default sqlite:poolserver.db) or
+                         postgres://user@host:port/dbname?host=/socket/dir
+  --listen HOST:PORT     address to serve on (default 127.0.0.1:7480; port 0
+                         picks a free port)
+  --outbox DIR           folder that receives account-recovery mails
+  --smtp HOST:PORT       send recovery mails through this SMTP relay instead
+  --mail-from ADDRESS    sender of recovery mails
+  --reset-url PREFIX     link prefix in recovery mails; the token is appended
+  --ready-file PATH      write the bound port here once serving
+  --workers N            storage and hashing threads (default 4)
+  --hash-concurrency N   Argon2id hashes at once (default 2)
+  --session-ttl SECONDS  backend session lifetime (default 86400)
+  --token-ttl SECONDS    room/chat token lifetime (default 86400)
+  --login-rate-ip N      login/register attempts per minute per address (default 30)
+  --login-rate-account N attempts per minute per e-mail or custom id (default 10)
+  --ws-rate N            WebSocket messages per second per connection (default 60)
+  --ws-queue-bytes N     unread outgoing bytes before a client is dropped (default 262144)
+  --idle-timeout SECONDS drop a silent WebSocket client after this (default 60)
+  --max-connections N    connections held at once (default 50000)
+  --verbose              log every request
+  --help                 show this text
+)";
+
+template <class T>
+bool number(std::string_view s, T& out) {
+  if constexpr (std::is_floating_point_v<T>) {
+    try {
+      std::size_t used = 0;
+      out = static_cast<T>(std::stod(std::string(s), &used));
+      return used == s.size();
+    } catch (...) {
+      return false;
+    }
+  } else {
+    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+    return ec == std::errc() && p == s.data() + s.size();
+  }
+}
+
+}  // namespace
+
+std::optional<Config> parseArgs(int argc, char** argv, int& exitCode) {
+  Config c;
+  exitCode = 0;
+  auto bad = [&](const std::string& what) -> std::optional<Config> {
+    std::fprintf(stderr, "poolserver: %s\n(see poolserver --help)\n", what.c_str());
+    exitCode = 2;
+    return std::nullopt;
+  };
+  for (int i = 1; i < argc; ++i) {
+    std::string_view a = argv[i];
+    if (a == "--help" || a == "-h") {
+      std::fputs(kUsage, stdout);
+      return std::nullopt;
+    }
+    if (a == "--verbose") {
+      c.verbose = true;
+      continue;
+    }
+    if (i + 1 >= argc) return bad("missing value after " + std::string(a));
+    std::string_view v = argv[++i];
+    bool ok = true;
+    if (a == "--db") c.db = v;
+    else if (a == "--listen") {
+      auto colon = v.rfind(':');
+      if (colon == std::string_view::npos) return bad("--listen takes HOST:PORT");
+      c.listenHost = v.substr(0, colon);
+      ok = number(v.substr(colon + 1), c.listenPort);
+    } else if (a == "--outbox") c.outbox = v;
+    else if (a == "--smtp") c.smtp = v;
+    else if (a == "--mail-from") c.mailFrom = v;
+    else if (a == "--reset-url") c.resetUrl = v;
+    else if (a == "--ready-file") c.readyFile = v;
+    else if (a == "--workers") ok = number(v, c.workers) && c.workers > 0;
+    else if (a == "--hash-concurrency") ok = number(v, c.hashConcurrency) && c.hashConcurrency > 0;
+    else if (a == "--session-ttl") ok = number(v, c.sessionTtl) && c.sessionTtl > 0;
+    else if (a == "--token-ttl") ok = number(v, c.tokenTtl) && c.tokenTtl > 0;
+    else if (a == "--login-rate-ip") ok = number(v, c.loginRatePerIp) && c.loginRatePerIp > 0, c.loginBurstPerIp = c.loginRatePerIp;
+    else if (a == "--login-rate-account") ok = number(v, c.loginRatePerAccount) && c.loginRatePerAccount > 0, c.loginBurstPerAccount = c.loginRatePerAccount;
+    else if (a == "--ws-rate") ok = number(v, c.wsRate) && c.wsRate > 0, c.wsBurst = 2 * c.wsRate;
+    else if (a == "--ws-queue-bytes") ok = number(v, c.wsQueueBytes) && c.wsQueueBytes >= 1024;
+    else if (a == "--idle-timeout") ok = number(v, c.idleTimeout) && c.idleTimeout > 0;
+    else if (a == "--max-connections") ok = number(v, c.maxConnections) && c.maxConnections > 0;
+    else return bad("unknown option " + std::string(a));
+    if (!ok) return bad("bad value for " + std::string(a) + ": " + std::string(v));
+  }
+  if (c.db.rfind("sqlite:", 0) != 0 && c.db.rfind("postgres://", 0) != 0 && c.db.rfind("postgresql://", 0) != 0)
+    return bad("--db must start with sqlite: or postgres://");
+  return c;
+}
+
+}  // namespace srv

@@ -1,0 +1,41 @@
+#pragma once
+// Operator settings of poolserver, from the command line.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace srv {
+
+struct Config {
+  std::string db = "sqlite:poolserver.db";  // sqlite:PATH or postgres://...
+  std::string listenHost = "127.0.0.1";
+  std::uint16_t listenPort = 7480;
+  std::string outbox;        // folder for account-recovery mails
+  std::string smtp;          // HOST:PORT of an SMTP relay; used instead of the folder when set
+  std::string mailFrom = "no-reply@poolserver.local";
+  std::string resetUrl = "http://localhost/reset?token=";  // link prefix in recovery mails
+  std::string readyFile;     // the bound port is written here once the server serves
+  int workers = 4;           // threads for storage and password hashing
+  int hashConcurrency = 2;   // Argon2id hashes running at once
+  int hashQueue = 64;        // requests waiting to hash before "busy"
+  std::int64_t sessionTtl = 24 * 3600;  // seconds
+  std::int64_t tokenTtl = 24 * 3600;    // room and chat service tokens, seconds
+  double loginRatePerIp = 30;       // attempts per minute per address
+  double loginBurstPerIp = 30;
+  double loginRatePerAccount = 10;  // attempts per minute per e-mail or custom id
+  double loginBurstPerAccount = 10;
+  double wsRate = 60;               // messages per second per connection
+  double wsBurst = 120;
+  std::size_t wsQueueBytes = 256 * 1024;  // outgoing bytes a client may leave unread
+  double idleTimeout = 60;          // seconds without a message before a connection is dropped
+  double authTimeout = 10;          // seconds to send "auth"
+  std::size_t maxConnections = 50000;
+  bool verbose = false;
+};
+
+/// Parses argv. On --help or an error, prints to stdout or stderr and returns
+/// nullopt with exitCode set.
+std::optional<Config> parseArgs(int argc, char** argv, int& exitCode);
+
+}  // namespace srv

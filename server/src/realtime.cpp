@@ -1,0 +1,88 @@
+#include "realtime.h"
+
+#include <boost/asio/post.hpp>
+#include <ctime>
+
+#include "log.h"
+#include "protocol/realtime.h"
+
+namespace srv {
+
+namespace reason = proto::rt::reason;
+
+Realtime::Realtime(boost::asio::io_context& io, boost::asio::thread_pool& workers, Store& store, const Config& config)
+    : io_(io), workers_(workers), store_(store), config_(config), timer_(io) {}
+
+void Realtime::add(const std::shared_ptr<WsSession>& s) { sessions_[s.get()] = s; }
+
+void Realtime::remove(WsSession* s) { sessions_.erase(s); }
+
+void Realtime::checkToken(std::string hash, std::function<void(std::optional<TokenOwner>)> done) {
+  boost::asio::post(workers_, [this, hash = std::move(hash), done = std::move(done)]() mutable {
+    std::optional<TokenOwner> owner;
+    try {
+      owner = store_.serviceToken(hash, std::time(nullptr));
+    } catch (const std::exception& e) {
+      log::error("realtime: token check failed: {}", e.what());
+    }
+    boost::asio::post(io_, [owner, done = std::move(done)] { done(owner); });
+  });
+}
+
+void Realtime::revoke(const std::vector<std::string>& hashes, const char* why) {
+  if (hashes.empty()) return;
+  std::vector<std::shared_ptr<WsSession>> hit;
+  for (auto& [p, w] : sessions_)
+    if (auto s = w.lock(); s && std::find(hashes.begin(), hashes.end(), s->tokenHash()) != hashes.end())
+      hit.push_back(s);
+  for (auto& s : hit) s->close(why);
+}
+
+void Realtime::closeAll(const char* why) {
+  std::vector<std::shared_ptr<WsSession>> all;
+  for (auto& [p, w] : sessions_)
+    if (auto s = w.lock()) all.push_back(s);
+  for (auto& s : all) s->close(why);
+}
+
+void Realtime::startSweep() {
+  sweeping_ = true;
+  timer_.expires_after(std::chrono::milliseconds(250));
+  timer_.async_wait([this](boost::system::error_code ec) {
+    if (ec || !sweeping_) return;
+    sweep();
+    startSweep();
+  });
+}
+
+void Realtime::stopSweep() {
+  sweeping_ = false;
+  timer_.cancel();
+}
+
+void Realtime::sweep() {
+  auto now = Clock::now();
+  std::int64_t wall = std::time(nullptr);
+  std::vector<std::pair<std::shared_ptr<WsSession>, const char*>> drop;
+  auto secs = [](Clock::duration d) { return std::chrono::duration<double>(d).count(); };
+  for (auto& [p, w] : sessions_) {
+    auto s = w.lock();
+    if (!s || s->closed()) continue;
+    if (!s->authed()) {
+      if (secs(now - s->openedAt) > config_.authTimeout) drop.emplace_back(s, reason::kAuthTimeout);
+    } else if (s->tokenExpiresAt <= wall) {
+      drop.emplace_back(s, reason::kTokenExpired);
+    } else if (s->background) {
+      if (s->backgroundTimeout > 0 && secs(now - s->backgroundSince) > s->backgroundTimeout)
+        drop.emplace_back(s, reason::kBackgroundTimeout);
+    } else if (secs(now - s->lastActivity) > config_.idleTimeout) {
+      drop.emplace_back(s, reason::kIdleTimeout);
+    }
+  }
+  for (auto& [s, why] : drop) {
+    log::info("realtime: dropping {} ({})", s->user().empty() ? "an unauthenticated client" : s->user(), why);
+    s->close(why);
+  }
+}
+
+}  // namespace srv

@@ -1,0 +1,54 @@
+#pragma once
+// What the room and chat services share: the registry of live WebSocket
+// connections, token checks, and one sweep timer for the idle, background,
+// authentication and token time-outs.
+
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/thread_pool.hpp>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <unordered_map>
+
+#include "config.h"
+#include "storage/store.h"
+#include "ws_session.h"
+
+namespace srv {
+
+class Realtime {
+ public:
+  Realtime(boost::asio::io_context& io, boost::asio::thread_pool& workers, Store& store, const Config& config);
+
+  const Config& config() const { return config_; }
+  boost::asio::io_context& io() { return io_; }
+
+  void add(const std::shared_ptr<WsSession>& s);
+  void remove(WsSession* s);
+  std::size_t count() const { return sessions_.size(); }
+
+  /// Checks a service token on a worker thread; `done` runs on the network
+  /// thread with the owner, or nullopt when the token is not valid now.
+  void checkToken(std::string hash, std::function<void(std::optional<TokenOwner>)> done);
+
+  /// Closes every connection that authenticated with one of these tokens.
+  void revoke(const std::vector<std::string>& hashes, const char* reason);
+  /// Closes every connection (server shutdown).
+  void closeAll(const char* reason);
+
+  void startSweep();
+  void stopSweep();
+
+ private:
+  void sweep();
+  boost::asio::io_context& io_;
+  boost::asio::thread_pool& workers_;
+  Store& store_;
+  const Config& config_;
+  boost::asio::steady_timer timer_;
+  bool sweeping_ = false;
+  std::unordered_map<WsSession*, std::weak_ptr<WsSession>> sessions_;
+};
+
+}  // namespace srv

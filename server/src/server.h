@@ -1,0 +1,55 @@
+#pragma once
+// The listening side: one port for HTTP and WebSocket alike. One network
+// thread runs every connection and the room and chat state; storage and
+// hashing run on worker threads.
+
+#include <utility>
+#include <atomic>
+#include <boost/asio/awaitable.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/signal_set.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/thread_pool.hpp>
+#include <boost/beast/core/tcp_stream.hpp>
+#include <set>
+
+#include "backend_service.h"
+#include "chat_service.h"
+#include "config.h"
+#include "realtime.h"
+#include "room_service.h"
+#include "storage/store.h"
+
+namespace srv {
+
+class Server {
+ public:
+  Server(const Config& config, Store& store);
+  /// Serves until SIGTERM or SIGINT, then drains and returns.
+  void run();
+
+ private:
+  boost::asio::awaitable<void> acceptLoop();
+  boost::asio::awaitable<void> httpSession(boost::asio::ip::tcp::socket socket);
+  void shutdown();
+  void drain(int ticks);
+  void schedulePurge();
+
+  const Config& config_;
+  Store& store_;
+  boost::asio::io_context io_{1};
+  boost::asio::thread_pool workers_;
+  boost::asio::ip::tcp::acceptor acceptor_;
+  boost::asio::signal_set signals_;
+  boost::asio::steady_timer drainTimer_, purgeTimer_;
+  Realtime realtime_;
+  RoomService rooms_;
+  ChatService chat_;
+  BackendService backend_;
+  std::set<boost::beast::tcp_stream*> httpStreams_;
+  int inflight_ = 0;
+  bool stopping_ = false;
+};
+
+}  // namespace srv
