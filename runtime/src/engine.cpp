@@ -13,6 +13,10 @@ namespace {
 Engine* gCurrent = nullptr;
 
 enum RoutinePhase { kPhaseFixed, kPhaseFrame, kPhaseEndOfFrame };
+
+// times within a microsecond count as reached, so float delays and summed
+// frame times do not slip a frame
+constexpr double kTimeEpsilon = 1e-6;
 }  // namespace
 
 struct Engine::RoutineEntry {
@@ -232,12 +236,18 @@ void Engine::dontDestroyOnLoad(GameObject& object) {
 }
 
 GameObject* Engine::find(std::string_view nameOrPath) const {
+  if (GameObject* o = findIn(objects_, nameOrPath)) return o;
+  // a scene being built can look up its own objects
+  return batching() ? findIn(batch_, nameOrPath) : nullptr;
+}
+
+GameObject* Engine::findIn(const std::vector<std::unique_ptr<GameObject>>& objects, std::string_view nameOrPath) {
   if (nameOrPath.find('/') != std::string_view::npos) {
     std::string_view path = nameOrPath;
     if (!path.empty() && path.front() == '/') path.remove_prefix(1);
     std::size_t slash = path.find('/');
     std::string_view rootName = path.substr(0, slash);
-    for (auto& o : objects_) {
+    for (auto& o : objects) {
       if (o->destroyed_ || o->parentObject() || o->name() != rootName) continue;
       if (slash == std::string_view::npos) return o.get();
       if (Transform* t = o->transform().find(path.substr(slash + 1))) {
@@ -246,25 +256,24 @@ GameObject* Engine::find(std::string_view nameOrPath) const {
     }
     return nullptr;
   }
-  for (auto& o : objects_) {
+  for (auto& o : objects) {
     if (!o->destroyed_ && o->name() == nameOrPath && o->activeInHierarchy()) return o.get();
   }
   return nullptr;
 }
 
 GameObject* Engine::findWithTag(std::string_view tag) const {
-  Tag t = Tag::of(tag);
-  for (auto& o : objects_) {
-    if (!o->destroyed_ && o->tag() == t && o->activeInHierarchy()) return o.get();
-  }
-  return nullptr;
+  auto all = findAllWithTag(tag);
+  return all.empty() ? nullptr : all.front();
 }
 
 std::vector<GameObject*> Engine::findAllWithTag(std::string_view tag) const {
   Tag t = Tag::of(tag);
   std::vector<GameObject*> out;
-  for (auto& o : objects_) {
-    if (!o->destroyed_ && o->tag() == t && o->activeInHierarchy()) out.push_back(o.get());
+  for (auto* list : {&objects_, &batch_}) {
+    for (auto& o : *list) {
+      if (!o->destroyed_ && o->tag() == t && o->activeInHierarchy()) out.push_back(o.get());
+    }
   }
   return out;
 }
@@ -421,7 +430,7 @@ void Engine::runFrame() {
   runStarts();
 
   // physics steps due by now; the epsilon keeps float drift from skipping one
-  while (time_.fixedTime + time_.fixedDeltaTime <= time_.time + 1e-9) fixedStep();
+  while (time_.fixedTime + time_.fixedDeltaTime <= time_.time + kTimeEpsilon) fixedStep();
 
   for (std::size_t i = 0, n = updateList_.size(); i < n; ++i) {
     Behaviour* b = updateList_[i];
@@ -552,7 +561,7 @@ void Engine::runInvokes() {
   // calls scheduled from inside a call wait for the next frame
   for (std::size_t i = 0, n = invokes_.size(); i < n; ++i) {
     InvokeEntry* e = invokes_[i].get();
-    if (e->dead || e->due > time_.time + 1e-9) continue;
+    if (e->dead || e->due > time_.time + kTimeEpsilon) continue;
     if (e->owner->gameObject().destroyed_) {
       e->dead = true;
       continue;
@@ -663,10 +672,10 @@ void Engine::resumeRoutines(int phase) {
       case WaitKind::EndOfFrame: ready = phase == kPhaseEndOfFrame && time_.frameCount >= w.afterFrame; break;
       case WaitKind::Frame: ready = phase == kPhaseFrame && time_.frameCount > w.afterFrame; break;
       case WaitKind::Seconds:
-        ready = phase == kPhaseFrame && time_.frameCount > w.afterFrame && time_.time + 1e-9 >= w.until;
+        ready = phase == kPhaseFrame && time_.frameCount > w.afterFrame && time_.time + kTimeEpsilon >= w.until;
         break;
       case WaitKind::Realtime:
-        ready = phase == kPhaseFrame && time_.frameCount > w.afterFrame && time_.unscaledTime + 1e-9 >= w.until;
+        ready = phase == kPhaseFrame && time_.frameCount > w.afterFrame && time_.unscaledTime + kTimeEpsilon >= w.until;
         break;
       case WaitKind::Until:
         ready = phase == kPhaseFrame && time_.frameCount > w.afterFrame && w.condition();

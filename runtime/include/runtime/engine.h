@@ -166,6 +166,8 @@ class Engine {
   struct InvokeEntry;
   struct DelayedDestroy { GameObject* object; double due; };
 
+  static GameObject* findIn(const std::vector<std::unique_ptr<GameObject>>& objects, std::string_view nameOrPath);
+
   // lifecycle plumbing
   bool batching() const { return batchDepth_ > 0; }
   void componentAttached(Component& c);

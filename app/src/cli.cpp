@@ -1,0 +1,96 @@
+#include "cli.h"
+
+#include <charconv>
+#include <functional>
+#include <map>
+
+namespace {
+
+bool parseUnsigned(const std::string& text, std::uint64_t& out) {
+  if (text.empty()) return false;
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+  return ec == std::errc{} && end == text.data() + text.size();
+}
+
+bool parseSize(const std::string& text, int& w, int& h) {
+  auto x = text.find('x');
+  if (x == std::string::npos) return false;
+  std::uint64_t a = 0, b = 0;
+  if (!parseUnsigned(text.substr(0, x), a) || !parseUnsigned(text.substr(x + 1), b)) return false;
+  if (a < 16 || b < 16 || a > 8192 || b > 8192) return false;
+  w = static_cast<int>(a);
+  h = static_cast<int>(b);
+  return true;
+}
+
+}  // namespace
+
+std::string usageText() {
+  return "usage: pool [options]\n"
+         "\n"
+         "Eight-ball pool. With no options the game opens in a window.\n"
+         "\n"
+         "  --headless            run without a window on the simulated clock\n"
+         "  --frames N            stop after N frames (headless: default 600)\n"
+         "  --seed S              seed of the game's random source (default 0)\n"
+         "  --data-dir DIR        where the player's settings and log live\n"
+         "                        (default $XDG_DATA_HOME/pool or ~/.local/share/pool)\n"
+         "  --assets DIR          where the game's assets are (default: next to the program)\n"
+         "  --scene NAME          start in this scene\n"
+         "  --screenshot FILE.png render headless and write the last frame as a PNG\n"
+         "  --size WxH            screen size for --screenshot (default 1920x1080)\n"
+         "  --help                show this text\n"
+         "  --version             show the version\n";
+}
+
+ParseResult parseCommandLine(const std::vector<std::string>& args) {
+  CommandLine cl;
+  using Handler = std::function<std::string(const std::string&)>;
+  // flags that take a value
+  std::map<std::string, Handler> valued = {
+      {"--frames", [&](const std::string& v) -> std::string {
+         std::uint64_t n = 0;
+         if (!parseUnsigned(v, n)) return "--frames needs a whole number, got '" + v + "'";
+         cl.frames = n;
+         return {};
+       }},
+      {"--seed", [&](const std::string& v) -> std::string {
+         if (!parseUnsigned(v, cl.seed)) return "--seed needs a whole number, got '" + v + "'";
+         cl.seedGiven = true;
+         return {};
+       }},
+      {"--data-dir", [&](const std::string& v) -> std::string { cl.dataDir = v; return {}; }},
+      {"--assets", [&](const std::string& v) -> std::string { cl.assetDir = v; return {}; }},
+      {"--scene", [&](const std::string& v) -> std::string { cl.scene = v; return {}; }},
+      {"--screenshot", [&](const std::string& v) -> std::string { cl.screenshot = v; return {}; }},
+      {"--size", [&](const std::string& v) -> std::string {
+         if (!parseSize(v, cl.width, cl.height)) return "--size needs WIDTHxHEIGHT (16..8192), got '" + v + "'";
+         return {};
+       }},
+  };
+  std::map<std::string, bool*> switches = {
+      {"--help", &cl.help}, {"-h", &cl.help}, {"--version", &cl.version}, {"--headless", &cl.headless}};
+
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    std::string arg = args[i];
+    std::string value;
+    bool inlineValue = false;
+    if (auto eq = arg.find('='); arg.rfind("--", 0) == 0 && eq != std::string::npos) {
+      value = arg.substr(eq + 1);
+      arg = arg.substr(0, eq);
+      inlineValue = true;
+    }
+    if (auto s = switches.find(arg); s != switches.end() && !inlineValue) {
+      *s->second = true;
+      continue;
+    }
+    auto h = valued.find(arg);
+    if (h == valued.end()) return {std::nullopt, "unknown option '" + args[i] + "' (see pool --help)"};
+    if (!inlineValue) {
+      if (i + 1 >= args.size()) return {std::nullopt, arg + " needs a value (see pool --help)"};
+      value = args[++i];
+    }
+    if (std::string e = h->second(value); !e.empty()) return {std::nullopt, e};
+  }
+  return {cl, {}};
+}

@@ -1,0 +1,33 @@
+#pragma once
+// The command line of `pool`.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct CommandLine {
+  bool help = false;
+  bool version = false;
+  bool headless = false;
+  std::optional<std::uint64_t> frames;
+  std::uint64_t seed = 0;
+  bool seedGiven = false;
+  std::string dataDir;
+  std::string assetDir;
+  std::string scene;
+  std::string screenshot;
+  int width = 1920;
+  int height = 1080;
+};
+
+struct ParseResult {
+  std::optional<CommandLine> options;
+  std::string error;  // set when options is empty
+};
+
+/// Reads the arguments (without the program name).
+ParseResult parseCommandLine(const std::vector<std::string>& args);
+
+/// The text printed by --help.
+std::string usageText();

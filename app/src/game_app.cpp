@@ -1,0 +1,110 @@
+#include "game_app.h"
+
+#include <SDL.h>
+
+#include <iostream>
+
+#include "runtime/engine.h"
+#include "runtime/log.h"
+#include "runtime/random.h"
+#include "runtime/stored_settings.h"
+
+#ifndef POOL_VERSION
+#define POOL_VERSION "dev"
+#endif
+
+namespace {
+
+constexpr std::uint64_t kDefaultHeadlessFrames = 600;
+constexpr const char* kStartScene = "Empty";
+
+void registerScenes(rt::Engine& engine) {
+  // the scene the loop starts in until the game's own scenes exist
+  engine.registerScene(kStartScene, [](rt::Engine&) {});
+}
+
+bool displayAvailable(std::string& why) {
+#if defined(__linux__) && !defined(__ANDROID__)
+  // without these a desktop has no screen to offer; asking SDL would only
+  // make its back-ends print their own complaints
+  if (!SDL_getenv("DISPLAY") && !SDL_getenv("WAYLAND_DISPLAY") && !SDL_getenv("SDL_VIDEODRIVER")) {
+    why = "neither DISPLAY nor WAYLAND_DISPLAY is set";
+    return false;
+  }
+#endif
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    why = SDL_GetError();
+    return false;
+  }
+  // SDL falls back to drivers that draw nowhere when there is no screen;
+  // they count as a display only when asked for by name
+  std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+  const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+  if ((driver == "offscreen" || driver == "dummy") && !(asked && driver == asked)) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    why = "no screen found";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::filesystem::path findAssetRoot(const std::string& assetOption, const std::string& programPath) {
+  if (!assetOption.empty()) return assetOption;
+  std::error_code ec;
+  std::filesystem::path program = std::filesystem::weakly_canonical(programPath, ec);
+  if (!ec && program.has_parent_path()) {
+    for (auto candidate : {program.parent_path().parent_path() / "assets", program.parent_path() / "assets"}) {
+      if (std::filesystem::is_directory(candidate, ec)) return candidate;
+    }
+  }
+  return "assets";
+}
+
+int runGame(const CommandLine& options, const std::string& programPath) {
+  if (options.help) {
+    std::cout << usageText();
+    return 0;
+  }
+  if (options.version) {
+    std::cout << "pool " << POOL_VERSION << '\n';
+    return 0;
+  }
+
+  if (!options.dataDir.empty() && !rt::setDataDirectory(options.dataDir)) return 1;
+  rt::log::setFile(rt::dataDirectory() / "pool.log");
+  rt::Random::seed(options.seed);
+
+  bool windowed = !options.headless && options.screenshot.empty();
+  if (windowed) {
+    std::string why;
+    if (!displayAvailable(why)) {
+      std::cerr << "pool: no display could be opened (" << why
+                << "); run with --headless to play without a window, or --screenshot FILE.png to render a picture\n";
+      return 1;
+    }
+  }
+
+  rt::EngineConfig config;
+  if (windowed) config.clock = std::make_unique<rt::RealClock>();
+  config.assetRoot = findAssetRoot(options.assetDir, programPath);
+  rt::Engine engine(std::move(config));
+  registerScenes(engine);
+
+  std::string scene = options.scene.empty() ? kStartScene : options.scene;
+  if (!engine.loadSceneNow(scene)) {
+    std::cerr << "pool: cannot start: scene '" << scene << "' could not be loaded (see the log)\n";
+    return 1;
+  }
+
+  if (windowed) {
+    engine.run();
+  } else {
+    engine.runFrames(options.frames.value_or(kDefaultHeadlessFrames));
+  }
+  rt::storedSettings().save();
+  rt::log::info("pool stopped after {} frames", engine.time().frameCount);
+  SDL_Quit();
+  return 0;
+}
