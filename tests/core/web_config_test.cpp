@@ -35,7 +35,7 @@ class WebConfigTest : public ::testing::Test {
 };
 
 TEST_F(WebConfigTest, TheShippedSettingsGiveTheBuildIdentifier) {
-  ASSERT_TRUE(WebConfig::Instance().LoadAppConfig(fs::path(POOL_SOURCE_DIR) / "assets/data/app_config.json"));
+  ASSERT_TRUE(WebConfig::Instance().LoadAppConfig(fs::path(POOL_SOURCE_DIR) / "assets" / WebConfig::kAppConfigAssetPath));
   EXPECT_EQ(WebConfig::Instance().BuildID(), "com.bluefelt.pool8ball");
 }
 

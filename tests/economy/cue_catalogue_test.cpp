@@ -11,7 +11,7 @@
 
 namespace {
 
-const std::filesystem::path kShipped = std::filesystem::path(POOL_SOURCE_DIR) / "assets/data/cues.json";
+const std::filesystem::path kShipped = std::filesystem::path(POOL_SOURCE_DIR) / "assets" / CueCatalogue::kAssetPath;
 
 const CueCatalogue& shipped() {
   static const CueCatalogue catalogue = [] {

@@ -9,6 +9,9 @@
 
 class WebConfig {
  public:
+  /// Where the application settings document lives inside the asset folder.
+  static constexpr const char* kAppConfigAssetPath = "data/app_config.json";
+
   /// The configuration, created on first use.
   static WebConfig& Instance();
 

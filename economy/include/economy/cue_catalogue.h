@@ -72,6 +72,9 @@ struct CueData {
 
 class CueCatalogue {
  public:
+  /// Where the catalogue document lives inside the asset folder.
+  static constexpr std::string_view kAssetPath = "data/cues.json";
+
   /// Reads and checks the catalogue document. Nothing (with log lines naming
   /// the file and every problem) when it cannot be read or is not sound.
   static std::optional<CueCatalogue> Load(const std::filesystem::path& file);

@@ -31,6 +31,9 @@ class GoldController {
   /// "+" and the formatted amount when positive, otherwise "-" and the
   /// formatted absolute amount (so 0 reads "-0").
   static std::string EffectText(std::int32_t amountCurrency);
+  /// The label starts this far below its balance text (local y) and rises
+  /// to 0 over the running time, then hides.
+  static constexpr float LabelStartY = -80.0f;
   /// Seconds the label takes to fade out fully (it is hidden at timeRunning,
   /// still faintly visible).
   static constexpr float FadeSeconds(float timeRunning) { return timeRunning * 4.0f / 3.0f; }
