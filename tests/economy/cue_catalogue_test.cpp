@@ -77,14 +77,15 @@ TEST(CueCatalogue, CollectionCuesAreWorthCollecting) {
       EXPECT_TRUE(data.EffectiveAttributes(s) != data.EffectiveAttributes(s - 1));
     }
     EXPECT_TRUE(better(match(cue, 5), match(cue, 0)));
-    // Unlocked, it matches the normal cue of its rank; fully raised it beats
-    // the dearest normal cue of its rank.
+    // Unlocked, it beats the dearest normal cue of its rank; fully raised it
+    // beats the normal cue three places up (Wooden: Dragon Tail; the others:
+    // Aquamarine, the dearest).
     NameCue sameRankNormal = NameCue::Classic;
     for (int n = 0; n <= 4; ++n) {
       if (shipped().Cue(static_cast<NameCue>(n)).rank == data.rank) sameRankNormal = static_cast<NameCue>(n);
     }
     EXPECT_TRUE(better(match(cue, 0), match(sameRankNormal)));
-    EXPECT_TRUE(better(match(cue, 5), match(static_cast<NameCue>(std::min(4, static_cast<int>(data.rank) + 2)))));
+    EXPECT_TRUE(better(match(cue, 5), match(static_cast<NameCue>(std::min(4, static_cast<int>(data.rank) + 3)))));
   }
   EXPECT_TRUE(better(match(NameCue::GreenMagic, 5), match(NameCue::Noble, 5)));
   EXPECT_TRUE(better(match(NameCue::Noble, 5), match(NameCue::Blue, 5)));
