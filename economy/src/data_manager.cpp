@@ -90,8 +90,10 @@ void DataManager::keepUnreadable(std::string_view key, const std::string& text, 
   kept = kept.empty() ? text : kept + "\n" + text;
   io.Set(asideKey, kept, false);
   io.Set(key, replacement, save);
+  constexpr std::size_t kShown = 200;
+  std::string shown = text.size() > kShown ? text.substr(0, kShown) + "..." : text;
   rt::log::error("profile value {} could not be read (\"{}\"); kept it under {} and continuing with {}", key,
-                 text, asideKey, replacement);
+                 shown, asideKey, replacement);
 }
 
 std::uint64_t DataManager::readUnsigned(std::string_view key, std::string_view defaultText, std::uint64_t fallback) {

@@ -139,8 +139,10 @@ void StoredSettings::load() {
     } else if (fitsInt32(value)) {
       values_.emplace(name, static_cast<std::int32_t>(value.get<std::int64_t>()));
     } else {
+      std::string shown = value.dump();
+      if (shown.size() > 200) shown = shown.substr(0, 200) + "...";
       log::error("settings file {}: entry {} holds {}, not an integer or text; dropping it",
-                 file_.string(), name, value.dump());
+                 file_.string(), name, shown);
       droppedSome = true;
     }
   }
