@@ -220,6 +220,14 @@ void Engine::destroy(GameObject& object, float delaySeconds) {
   if (object.destroyed_) return;
   object.destroyed_ = true;
   destroyQueue_.push_back(&object);
+  // a doomed object takes no more frame calls, so the loops need not ask
+  std::function<void(GameObject&)> leaveLists = [&](GameObject& o) {
+    for (auto& c : o.components_) {
+      if (auto* b = dynamic_cast<Behaviour*>(c.get())) removeFromLists(*b);
+    }
+    for (Transform* child : o.transform().children()) leaveLists(child->gameObject());
+  };
+  leaveLists(object);
 }
 
 void Engine::destroy(Component& component) {
@@ -434,7 +442,7 @@ void Engine::runFrame() {
 
   for (std::size_t i = 0, n = updateList_.size(); i < n; ++i) {
     Behaviour* b = updateList_[i];
-    if (b && !b->gameObject().destroyed_) {
+    if (b) {
       b->update();
       if (!b->usesUpdate_ && b->updateSlot_ >= 0) {
         updateList_[static_cast<std::size_t>(b->updateSlot_)] = nullptr;
@@ -447,7 +455,7 @@ void Engine::runFrame() {
   resumeRoutines(kPhaseFrame);
   for (std::size_t i = 0, n = lateList_.size(); i < n; ++i) {
     Behaviour* b = lateList_[i];
-    if (b && !b->gameObject().destroyed_) {
+    if (b) {
       b->lateUpdate();
       if (!b->usesLateUpdate_ && b->lateSlot_ >= 0) {
         lateList_[static_cast<std::size_t>(b->lateSlot_)] = nullptr;
@@ -478,7 +486,7 @@ void Engine::fixedStep() {
   time_.fixedTime += time_.fixedDeltaTime;
   for (std::size_t i = 0, n = fixedList_.size(); i < n; ++i) {
     Behaviour* b = fixedList_[i];
-    if (b && !b->gameObject().destroyed_) {
+    if (b) {
       b->fixedUpdate();
       if (!b->usesFixedUpdate_ && b->fixedSlot_ >= 0) {
         fixedList_[static_cast<std::size_t>(b->fixedSlot_)] = nullptr;

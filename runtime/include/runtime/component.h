@@ -2,7 +2,10 @@
 // Base of everything attached to an object: behaviours, bodies, colliders,
 // renderers, widgets. A component lives and dies with its object.
 
+#include <cstddef>
 #include <string>
+
+#include "runtime/slab_pool.h"
 
 namespace rt {
 
@@ -15,6 +18,10 @@ class Component {
   Component(const Component&) = delete;
   Component& operator=(const Component&) = delete;
   virtual ~Component() = default;
+
+  // components of one size live side by side (see slab_pool.h)
+  static void* operator new(std::size_t size) { return slab::allocate(size); }
+  static void operator delete(void* p, std::size_t size) noexcept { slab::release(p, size); }
 
   GameObject& gameObject() const { return *owner_; }
   Transform& transform() const;
