@@ -1,0 +1,237 @@
+#include "server_process.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <thread>
+
+#include "netclient/backend_client.h"
+#include "protocol/backend.h"
+
+namespace {
+
+using namespace testing_support;
+namespace path = proto::backend::path;
+using proto::Json;
+
+class Backend : public ::testing::Test {
+ protected:
+  ServerProcess server;
+  std::uint16_t port() const { return server.port(); }
+};
+
+TEST_F(Backend, GuestLoginCreatesAnAccountAndFindsItAgain) {
+  Json body{{"custom_id", "3f2a9c1e-7b4d-4e0a-9a51-5c6d7e8f9a0b"}, {"create_account", true}};
+  auto first = post(port(), path::kLoginCustom, body);
+  ASSERT_EQ(first.status, 200) << first.raw;
+  EXPECT_TRUE(first.body["newly_created"].get<bool>());
+  auto second = post(port(), path::kLoginCustom, body);
+  ASSERT_EQ(second.status, 200);
+  EXPECT_FALSE(second.body["newly_created"].get<bool>());
+  EXPECT_EQ(first.body["player_id"], second.body["player_id"]);
+  EXPECT_NE(first.body["session_token"], second.body["session_token"]);
+
+  auto missing = post(port(), path::kLoginCustom, Json{{"custom_id", "never-seen"}, {"create_account", false}});
+  EXPECT_EQ(missing.status, 404);
+  EXPECT_EQ(missing.body["error"], "account_not_found");
+}
+
+TEST_F(Backend, RegisterThenEmailLoginAndWrongPasswordGetsTheSameAnswerAsUnknownEmail) {
+  auto reg = post(port(), path::kRegister, Json{{"email", "anna@example.com"}, {"password", "secret6"}});
+  ASSERT_EQ(reg.status, 200) << reg.raw;
+  EXPECT_TRUE(reg.body["newly_created"].get<bool>());
+  std::string id = reg.body["player_id"];
+
+  auto login = post(port(), path::kLoginEmail, Json{{"email", "anna@example.com"}, {"password", "secret6"}});
+  ASSERT_EQ(login.status, 200) << login.raw;
+  EXPECT_EQ(login.body["player_id"], id);
+
+  auto wrong = post(port(), path::kLoginEmail, Json{{"email", "anna@example.com"}, {"password", "secret7"}});
+  auto unknown = post(port(), path::kLoginEmail, Json{{"email", "nobody@example.com"}, {"password", "secret7"}});
+  EXPECT_EQ(wrong.status, 401);
+  EXPECT_EQ(unknown.status, 401);
+  EXPECT_EQ(wrong.raw, unknown.raw);
+
+  auto again = post(port(), path::kRegister, Json{{"email", "Anna@Example.com"}, {"password", "another1"}});
+  EXPECT_EQ(again.status, 409);
+  EXPECT_EQ(again.body["error"], "email_taken");
+}
+
+TEST_F(Backend, RegistrationRefusesBadAddressesAndShortPasswords) {
+  struct Case {
+    const char* email;
+    const char* password;
+    const char* error;
+  } cases[] = {
+      {"not-an-address", "secret6", "invalid_email"},
+      {"two@@example.com", "secret6", "invalid_email"},
+      {"nodomain@", "secret6", "invalid_email"},
+      {"a b@example.com", "secret6", "invalid_email"},
+      {"bob@example.com", "five5", "invalid_password"},
+      {"bob@example.com", "", "invalid_password"},
+  };
+  for (const auto& c : cases) {
+    auto r = post(port(), path::kRegister, Json{{"email", c.email}, {"password", c.password}});
+    EXPECT_EQ(r.status, 400) << c.email << " / " << c.password;
+    EXPECT_EQ(r.body.value("error", ""), c.error) << r.raw;
+  }
+  // Nothing was created by the refusals.
+  auto login = post(port(), path::kLoginEmail, Json{{"email", "bob@example.com"}, {"password", "five5"}});
+  EXPECT_EQ(login.status, 401);
+}
+
+TEST_F(Backend, RecordsAreReadableByOthersAndWritableOnlyByTheirOwner) {
+  Guest a = newGuest(port()), b = newGuest(port());
+  Json data{{"Coins", "1000"}, {"Cues", "'0';'3'"}, {"PlayerName", "Anna"}};
+  auto w = post(port(), path::kDataUpdate, Json{{"data", data}, {"permission", "Public"}}, a.session);
+  ASSERT_EQ(w.status, 200) << w.raw;
+  auto hidden = post(port(), path::kDataUpdate, Json{{"data", {{"Secret", "x"}}}, {"permission", "Private"}}, a.session);
+  ASSERT_EQ(hidden.status, 200) << hidden.raw;
+
+  auto own = post(port(), path::kDataGet, Json::object(), a.session);
+  ASSERT_EQ(own.status, 200);
+  EXPECT_EQ(own.body["data"]["Coins"]["value"], "1000");
+  EXPECT_EQ(own.body["data"]["Coins"]["permission"], "Public");
+  EXPECT_EQ(own.body["data"]["Secret"]["value"], "x");
+
+  auto other = post(port(), path::kDataGet, Json{{"player_id", a.id}}, b.session);
+  ASSERT_EQ(other.status, 200);
+  EXPECT_EQ(other.body["data"]["Cues"]["value"], "'0';'3'");
+  EXPECT_EQ(other.body["data"]["PlayerName"]["value"], "Anna");
+  EXPECT_FALSE(other.body["data"].contains("Secret"));
+
+  auto forged = post(port(), path::kDataUpdate, Json{{"player_id", a.id}, {"data", {{"Coins", "0"}}}}, b.session);
+  EXPECT_EQ(forged.status, 403);
+  EXPECT_EQ(forged.body["error"], "forbidden");
+  auto still = post(port(), path::kDataGet, Json{{"player_id", a.id}, {"keys", {"Coins"}}}, b.session);
+  EXPECT_EQ(still.body["data"]["Coins"]["value"], "1000");
+  EXPECT_EQ(still.body["data"].size(), 1u);
+
+  auto overwrite = post(port(), path::kDataUpdate, Json{{"data", {{"Coins", "400"}}}}, a.session);
+  ASSERT_EQ(overwrite.status, 200);
+  EXPECT_EQ(post(port(), path::kDataGet, Json::object(), a.session).body["data"]["Coins"]["value"], "400");
+}
+
+TEST_F(Backend, DisplayNameAndFriendsListAddRemove) {
+  Guest a = newGuest(port()), b = newGuest(port()), c = newGuest(port());
+  ASSERT_EQ(post(port(), path::kDisplayName, Json{{"display_name", b.id}}, b.session).status, 200);
+  ASSERT_EQ(post(port(), path::kFriendsAdd, Json{{"friend_id", b.id}}, a.session).status, 200);
+  ASSERT_EQ(post(port(), path::kFriendsAdd, Json{{"friend_id", c.id}}, a.session).status, 200);
+  EXPECT_EQ(post(port(), path::kFriendsAdd, Json{{"friend_id", b.id}}, a.session).body["error"], "already_friends");
+  EXPECT_EQ(post(port(), path::kFriendsAdd, Json{{"friend_id", "0000000000000000"}}, a.session).status, 404);
+  EXPECT_EQ(post(port(), path::kFriendsAdd, Json{{"friend_id", a.id}}, a.session).status, 400);
+
+  auto list = post(port(), path::kFriendsList, Json::object(), a.session);
+  ASSERT_EQ(list.status, 200);
+  ASSERT_EQ(list.body["friends"].size(), 2u);
+  EXPECT_EQ(list.body["friends"][0]["player_id"], b.id);
+  EXPECT_EQ(list.body["friends"][0]["title_display_name"], b.id);
+  EXPECT_EQ(list.body["friends"][1]["title_display_name"], "");
+
+  ASSERT_EQ(post(port(), path::kFriendsRemove, Json{{"friend_id", b.id}}, a.session).status, 200);
+  EXPECT_EQ(post(port(), path::kFriendsRemove, Json{{"friend_id", b.id}}, a.session).status, 404);
+  list = post(port(), path::kFriendsList, Json::object(), a.session);
+  ASSERT_EQ(list.body["friends"].size(), 1u);
+  EXPECT_EQ(list.body["friends"][0]["player_id"], c.id);
+  // Friendship is one-way: b's list is empty.
+  EXPECT_TRUE(post(port(), path::kFriendsList, Json::object(), b.session).body["friends"].empty());
+}
+
+TEST_F(Backend, LogoutStopsTheSessionAtOnce) {
+  Guest a = newGuest(port());
+  auto s = post(port(), path::kSession, Json::object(), a.session);
+  EXPECT_TRUE(s.body["logged_in"].get<bool>());
+  EXPECT_EQ(s.body["player_id"], a.id);
+  ASSERT_EQ(post(port(), path::kLogout, Json::object(), a.session).status, 200);
+  EXPECT_FALSE(post(port(), path::kSession, Json::object(), a.session).body["logged_in"].get<bool>());
+  EXPECT_EQ(post(port(), path::kDataGet, Json::object(), a.session).status, 401);
+  EXPECT_EQ(post(port(), path::kServiceToken, Json{{"app_id", "x"}}, a.session).status, 401);
+}
+
+TEST(BackendLimits, LoginAttemptsAreLimitedPerAccountAndPerAddress) {
+  ServerProcess server({"--login-rate-account", "3"});
+  Json body{{"email", "carl@example.com"}, {"password", "wrong-one"}};
+  int refused = 0;
+  for (int i = 0; i < 3; ++i) refused += post(server.port(), path::kLoginEmail, body).status == 401;
+  EXPECT_EQ(refused, 3);
+  auto limited = post(server.port(), path::kLoginEmail, body);
+  EXPECT_EQ(limited.status, 429);
+  EXPECT_EQ(limited.body["error"], "rate_limited");
+  // Another account from the same address is not held back by carl's limit.
+  EXPECT_EQ(post(server.port(), path::kLoginEmail, Json{{"email", "dora@example.com"}, {"password", "x"}}).status, 401);
+
+  ServerProcess perIp({"--login-rate-ip", "2"});
+  EXPECT_EQ(post(perIp.port(), path::kLoginCustom, Json{{"custom_id", "d1"}}).status, 200);
+  EXPECT_EQ(post(perIp.port(), path::kLoginCustom, Json{{"custom_id", "d2"}}).status, 200);
+  EXPECT_EQ(post(perIp.port(), path::kLoginCustom, Json{{"custom_id", "d3"}}).status, 429);
+}
+
+TEST_F(Backend, RecoveryMailGoesToTheOutboxAndItsCodeSetsANewPassword) {
+  ASSERT_EQ(post(port(), path::kRegister, Json{{"email", "eve@example.com"}, {"password", "first-pass"}}).status, 200);
+  auto login = post(port(), path::kLoginEmail, Json{{"email", "eve@example.com"}, {"password", "first-pass"}});
+  std::string oldSession = login.body["session_token"];
+
+  auto sent = post(port(), path::kRecovery, Json{{"email", "eve@example.com"}});
+  ASSERT_EQ(sent.status, 200) << sent.raw;
+  // An unknown address gets the same answer and no mail.
+  auto unknown = post(port(), path::kRecovery, Json{{"email", "ghost@example.com"}});
+  EXPECT_EQ(unknown.raw, sent.raw);
+
+  std::vector<std::filesystem::path> mails;
+  for (auto& e : std::filesystem::directory_iterator(server.outbox()))
+    if (e.path().extension() == ".eml") mails.push_back(e.path());
+  ASSERT_EQ(mails.size(), 1u);
+  std::ifstream in(mails[0]);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(text.find("To: eve@example.com"), std::string::npos);
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(text, m, std::regex("Recovery code: ([A-Za-z0-9_-]+)")));
+  std::string code = m[1];
+
+  EXPECT_EQ(post(port(), path::kRecoveryReset, Json{{"token", "forged"}, {"password", "new-pass-1"}}).status, 401);
+  ASSERT_EQ(post(port(), path::kRecoveryReset, Json{{"token", code}, {"password", "new-pass-1"}}).status, 200);
+  // The code works once; the old password and the old session are gone.
+  EXPECT_EQ(post(port(), path::kRecoveryReset, Json{{"token", code}, {"password", "new-pass-2"}}).status, 401);
+  EXPECT_EQ(post(port(), path::kLoginEmail, Json{{"email", "eve@example.com"}, {"password", "first-pass"}}).status, 401);
+  EXPECT_EQ(post(port(), path::kLoginEmail, Json{{"email", "eve@example.com"}, {"password", "new-pass-1"}}).status, 200);
+  EXPECT_EQ(post(port(), path::kDataGet, Json::object(), oldSession).status, 401);
+}
+
+TEST_F(Backend, SessionsExpire) {
+  ServerProcess shortLived({"--session-ttl", "1"});
+  Guest a = newGuest(shortLived.port());
+  EXPECT_EQ(post(shortLived.port(), path::kDataGet, Json::object(), a.session).status, 200);
+  std::this_thread::sleep_for(std::chrono::milliseconds(2100));
+  EXPECT_EQ(post(shortLived.port(), path::kDataGet, Json::object(), a.session).status, 401);
+}
+
+TEST_F(Backend, ClientClassDeliversAnswersOnPoll) {
+  net::BackendClient client("127.0.0.1", port());
+  std::optional<net::Result<proto::backend::LoginAnswer>> login;
+  client.loginWithCustomId("client-class-device", true, [&](auto r) { login = r; });
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_FALSE(login.has_value()) << "callbacks must wait for poll()";
+  ASSERT_TRUE(waitUntil([&] { return login.has_value(); }, [&] { client.poll(); }));
+  ASSERT_TRUE(login->ok()) << login->error.message;
+  EXPECT_TRUE(client.isLoggedIn());
+
+  std::optional<net::Result<net::Empty>> write;
+  client.updateUserData({{"UsedCue", "'4';'5';'3';'2';'10'"}}, "Public", [&](auto r) { write = r; });
+  std::optional<net::Result<proto::backend::UserDataAnswer>> read;
+  client.getUserData("", {}, [&](auto r) { read = r; });
+  ASSERT_TRUE(waitUntil([&] { return read.has_value(); }, [&] { client.poll(); }));
+  ASSERT_TRUE(write && write->ok());
+  ASSERT_TRUE(read->ok());
+  EXPECT_EQ(read->value->data["UsedCue"].value, "'4';'5';'3';'2';'10'");
+
+  std::optional<net::Result<net::Empty>> bad;
+  client.addFriend(login->value->playerId, [&](auto r) { bad = r; });
+  ASSERT_TRUE(waitUntil([&] { return bad.has_value(); }, [&] { client.poll(); }));
+  EXPECT_FALSE(bad->ok());
+  EXPECT_EQ(bad->error.status, 400);
+  EXPECT_EQ(bad->error.code, "invalid_request");
+}
+
+}  // namespace
