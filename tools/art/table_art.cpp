@@ -100,6 +100,8 @@ art::Image railLayer(const Geometry& g, const Rect& bed, double margin, const Ta
     const double x = ix + 0.5, y = iy + 0.5;
     const double dl = bed.x0 - x, dr = x - bed.x1, dt = bed.y0 - y, db = y - bed.y1;
     const double h = std::max(dl, dr) / railH, v = std::max(dt, db) / railV;
+    // The bed is covered by cloth; only the frame needs wood.
+    if (h < -0.02 && v < -0.02) return Rgba{0, 0, 0, 0};
     double along, across, t;
     art::Vec3 out;
     uint32_t seed = look.seed * 31u;
@@ -336,7 +338,8 @@ art::Image drawTable(const Geometry& g, const nlohmann::json& doc, const TableLo
 
   const art::Image rails = railLayer(g, bed, margin, look, woodFrom(doc));
   const Point mid = g.map.px((g.clothMinX + g.clothMaxX) / 2, (g.clothMinY + g.clothMaxY) / 2);
-  const art::Image felt = feltTexture(g.width, g.height, look, feltFrom(doc), mid.x, mid.y - 20,
+  auto inBed = [&](int x, int y) { return x >= bed.x0 - 2 && x <= bed.x1 + 2 && y >= bed.y0 - 2 && y <= bed.y1 + 2; };
+  const art::Image felt = feltTexture(g.width, g.height, inBed, look, feltFrom(doc), mid.x, mid.y - 20,
                                       (bed.x1 - bed.x0) * 0.62, (bed.y1 - bed.y0) * 0.62);
   {
     art::Context cr(img);
@@ -415,14 +418,12 @@ art::Image drawCard(const art::Image& table, const nlohmann::json& card) {
 void generate(art::Job& job) {
   const auto doc = job.document("data");
   const Geometry geo = readGeometry(job.document("geometry"));
-  int index = 0;
-  for (const auto& entry : doc.at("tables")) {
-    const TableLook look = lookFrom(entry);
-    const art::Image table = drawTable(geo, doc, look);
-    job.save(table, fmt::format("textures/table_{}.png", index));
-    job.save(drawCard(table, doc.at("card")), fmt::format("textures/table_card_{}.png", index));
-    ++index;
-  }
+  // One table per run (--table N) so the build draws the four in parallel.
+  const int index = std::stoi(job.option("table"));
+  const TableLook look = lookFrom(doc.at("tables").at(index));
+  const art::Image table = drawTable(geo, doc, look);
+  job.save(table, fmt::format("textures/table_{}.png", index));
+  job.save(drawCard(table, doc.at("card")), fmt::format("textures/table_card_{}.png", index));
 }
 
 }  // namespace

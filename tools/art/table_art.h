@@ -3,6 +3,7 @@
 // the felt and wood textures it is painted with.
 
 #include <cstdint>
+#include <functional>
 
 #include <nlohmann/json.hpp>
 
@@ -28,8 +29,9 @@ TableLook lookFrom(const nlohmann::json& entry);
 FeltTuning feltFrom(const nlohmann::json& doc);
 WoodTuning woodFrom(const nlohmann::json& doc);
 
-/// Felt covering a w x h picture, lit from an elliptical spot centred on (cx, cy) with radii (rx, ry).
-art::Image feltTexture(int w, int h, const TableLook& look, const FeltTuning& felt, double cx, double cy, double rx,
+/// Felt for a w x h picture, lit from an elliptical spot centred on (cx, cy) with radii (rx, ry);
+/// only pixels for which `wanted(x, y)` holds are computed, the rest stay transparent.
+art::Image feltTexture(int w, int h, const std::function<bool(int, int)>& wanted, const TableLook& look, const FeltTuning& felt, double cx, double cy, double rx,
                        double ry);
 
 /// Wood colour at a point given along and across the grain, in pixels.

@@ -31,10 +31,11 @@ WoodTuning woodFrom(const nlohmann::json& doc) {
   return {w.at("grainPeriodPx").get<double>(), w.at("grainWarp").get<double>(), w.at("contrast").get<double>()};
 }
 
-art::Image feltTexture(int w, int h, const TableLook& look, const FeltTuning& felt, double cx, double cy, double rx,
+art::Image feltTexture(int w, int h, const std::function<bool(int, int)>& wanted, const TableLook& look, const FeltTuning& felt, double cx, double cy, double rx,
                        double ry) {
   art::Image img(w, h);
   img.fill([&](int x, int y) {
+    if (!wanted(x, y)) return Rgba{0, 0, 0, 0};
     const double dx = (x - cx) / rx, dy = (y - cy) / ry;
     const double r2 = dx * dx + dy * dy;
     // Bright pool of light in the middle fading to the cushions.

@@ -1,5 +1,7 @@
 // Merges the generators' part lists and the copied files into manifest.json,
-// the list the game checks at start-up. Every listed file must exist.
+// the list the game checks at start-up. Every listed file must exist; files
+// left in the assets folder by earlier builds (renamed or removed assets) are
+// deleted, so the folder holds exactly what the manifest lists.
 //
 //   asset_manifest <assets folder> <manifest.json> <part lists...> -- <kind:name...>
 
@@ -11,6 +13,7 @@
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -40,6 +43,16 @@ int main(int argc, char** argv) {
       const auto colon = spec.find(':');
       if (colon == std::string::npos) throw std::runtime_error(fmt::format("bad file entry {}", spec));
       add({{"name", spec.substr(colon + 1)}, {"kind", spec.substr(0, colon)}}, "the build");
+    }
+    for (const char* folder : {"textures", "sounds", "fonts", "data"}) {
+      if (!fs::is_directory(root / folder)) continue;
+      std::vector<fs::path> stale;
+      for (const auto& f : fs::recursive_directory_iterator(root / folder))
+        if (f.is_regular_file() && !entries.count(fs::relative(f.path(), root).generic_string())) stale.push_back(f.path());
+      for (const auto& f : stale) {
+        fmt::print(stderr, "asset_manifest: removing {}, which no build step writes any more\n", fs::relative(f, root).generic_string());
+        fs::remove(f);
+      }
     }
     nlohmann::json list = nlohmann::json::array();
     for (auto& [name, e] : entries) list.push_back(std::move(e));
