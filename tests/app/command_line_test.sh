@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Exit codes and messages of pool's command line.
+set -u
+pool=$1
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+fail=0
+check() {  # name, expected code, command...
+  local name=$1 want=$2
+  shift 2
+  "$@" >"$tmp/out" 2>"$tmp/err"
+  local got=$?
+  if [ "$got" != "$want" ]; then
+    echo "FAIL $name: exit $got, wanted $want"; cat "$tmp/out" "$tmp/err"; fail=1
+  else
+    echo "ok   $name"
+  fi
+}
+
+check help 0 "$pool" --help
+grep -q -- '--headless' "$tmp/out" || { echo "FAIL help text lacks --headless"; fail=1; }
+check version 0 "$pool" --version
+grep -q '^pool ' "$tmp/out" || { echo "FAIL version line"; fail=1; }
+check unknown-flag 2 "$pool" --bogus
+grep -q "unknown option '--bogus'" "$tmp/err" || { echo "FAIL unknown flag message"; fail=1; }
+check missing-value 2 "$pool" --frames
+check bad-number 2 "$pool" --frames ten
+check headless 0 "$pool" --headless --frames 30 --seed 7 --data-dir "$tmp/data"
+[ -f "$tmp/data/pool.log" ] || { echo "FAIL no log file in the data folder"; fail=1; }
+check no-display 1 env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER "$pool" --data-dir "$tmp/data"
+[ "$(wc -l <"$tmp/err")" = 1 ] || { echo "FAIL no-display message is not one line:"; cat "$tmp/err"; fail=1; }
+grep -q -- '--headless' "$tmp/err" && grep -q -- '--screenshot' "$tmp/err" || { echo "FAIL no-display message"; fail=1; }
+exit $fail
