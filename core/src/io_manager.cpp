@@ -7,27 +7,19 @@
 #include "runtime/log.h"
 #include "runtime/stored_settings.h"
 
-namespace {
-
-std::unique_ptr<IOManager>& instanceSlot() {
-  static std::unique_ptr<IOManager> instance;
-  return instance;
-}
-
-}  // namespace
+std::unique_ptr<IOManager> IOManager::_instance;
 
 IOManager& IOManager::Instance() {
-  auto& slot = instanceSlot();
-  if (!slot) {
+  if (!_instance) {
     // Published before Initialize: the built-in records read their keys
     // through Instance while they are built.
-    slot.reset(new IOManager());
-    slot->Initialize();
+    _instance.reset(new IOManager());
+    _instance->Initialize();
   }
-  return *slot;
+  return *_instance;
 }
 
-void IOManager::ResetInstance() { instanceSlot().reset(); }
+void IOManager::ResetInstance() { _instance.reset(); }
 
 IOManager::IOManager() = default;
 

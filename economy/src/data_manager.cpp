@@ -12,11 +12,6 @@ namespace {
 
 namespace K = GameConfig::KEY_PLAYER;
 
-std::unique_ptr<DataManager>& instanceSlot() {
-  static std::unique_ptr<DataManager> instance;
-  return instance;
-}
-
 DataManager::UtcClock& clockSlot() {
   static DataManager::UtcClock clock;
   return clock;
@@ -46,13 +41,14 @@ void logNotCollection(NameCue cue) { rt::log::info("{} not collection cue", ToSt
 
 }  // namespace
 
+std::unique_ptr<DataManager> DataManager::_instance;
+
 DataManager& DataManager::Instance() {
-  auto& slot = instanceSlot();
-  if (!slot) slot.reset(new DataManager());
-  return *slot;
+  if (!_instance) _instance.reset(new DataManager());
+  return *_instance;
 }
 
-void DataManager::ResetInstance() { instanceSlot().reset(); }
+void DataManager::ResetInstance() { _instance.reset(); }
 
 void DataManager::SetUtcClock(UtcClock clock) { clockSlot() = std::move(clock); }
 

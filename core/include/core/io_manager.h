@@ -79,6 +79,7 @@ class IOManager {
 
   rt::StoredSettings& stored();
 
+  static std::unique_ptr<IOManager> _instance;
   std::map<std::string, std::int32_t, std::less<>> _dicInt;
   std::map<std::string, std::string, std::less<>> _dicString;
   std::map<std::string, std::string, std::less<>> _parseKeys;

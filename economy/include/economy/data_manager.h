@@ -108,6 +108,7 @@ class DataManager {
   Record readRecord(std::string_view key);
   std::uint64_t ratingGold();
 
+  static std::unique_ptr<DataManager> _instance;
   std::int32_t _avatarUsing = 0;
   std::int32_t _avatarOpponentUsing = 0;
   std::string _nameUsing;
