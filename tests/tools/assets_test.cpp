@@ -90,6 +90,71 @@ double peakOf(const Wav& w) {
   return peak / 32767.0;
 }
 
+
+uint16_t be16(const std::string& s, size_t at) {
+  return static_cast<uint16_t>(static_cast<uint8_t>(s.at(at)) << 8 | static_cast<uint8_t>(s.at(at + 1)));
+}
+uint32_t be32(const std::string& s, size_t at) { return static_cast<uint32_t>(be16(s, at)) << 16 | be16(s, at + 2); }
+
+std::string readFile(const fs::path& file) {
+  std::ifstream f(file, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+}
+
+// The characters a font maps to a glyph, from its Unicode cmap subtable (format 4 or 12).
+std::set<char32_t> fontCharacters(const fs::path& file) {
+  const std::string d = readFile(file);
+  std::set<char32_t> out;
+  size_t cmap = 0;
+  for (uint16_t i = 0, n = be16(d, 4); i < n; ++i)
+    if (d.compare(12 + i * 16, 4, "cmap") == 0) cmap = be32(d, 12 + i * 16 + 8);
+  if (cmap == 0) return out;
+  size_t best = 0;
+  int bestFormat = 0;
+  for (uint16_t i = 0, n = be16(d, cmap + 2); i < n; ++i) {
+    const size_t rec = cmap + 4 + i * 8;
+    const uint16_t platform = be16(d, rec), encoding = be16(d, rec + 2);
+    const size_t sub = cmap + be32(d, rec + 4);
+    const int format = be16(d, sub);
+    const bool unicode = platform == 0 || (platform == 3 && (encoding == 1 || encoding == 10));
+    if (unicode && (format == 12 || (format == 4 && bestFormat != 12))) {
+      best = sub;
+      bestFormat = format;
+    }
+  }
+  if (bestFormat == 12) {
+    for (uint32_t g = 0, n = be32(d, best + 12); g < n; ++g)
+      for (uint32_t c = be32(d, best + 16 + g * 12), e = be32(d, best + 20 + g * 12); c <= e; ++c) out.insert(c);
+  } else if (bestFormat == 4) {
+    const uint16_t segs = be16(d, best + 6) / 2;
+    const size_t ends = best + 14, starts = ends + segs * 2 + 2, deltas = starts + segs * 2, ranges = deltas + segs * 2;
+    for (uint16_t i = 0; i < segs; ++i) {
+      const uint16_t start = be16(d, starts + i * 2), end = be16(d, ends + i * 2);
+      const uint16_t delta = be16(d, deltas + i * 2), range = be16(d, ranges + i * 2);
+      for (uint32_t c = start; c <= end && c != 0xFFFF; ++c) {
+        uint16_t glyph = range == 0 ? static_cast<uint16_t>(c + delta)
+                                    : be16(d, ranges + i * 2 + range + (c - start) * 2);
+        if (range != 0 && glyph != 0) glyph = static_cast<uint16_t>(glyph + delta);
+        if (glyph != 0) out.insert(c);
+      }
+    }
+  }
+  return out;
+}
+
+std::set<char32_t> textCharacters(const std::string& text) {
+  std::set<char32_t> out;
+  for (size_t i = 0; i < text.size();) {
+    const auto b = static_cast<unsigned char>(text[i]);
+    const int len = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : 4;
+    char32_t c = len == 1 ? b : len == 2 ? (b & 0x1F) : len == 3 ? (b & 0x0F) : (b & 0x07);
+    for (int k = 1; k < len && i + k < text.size(); ++k) c = (c << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+    if (c > 0x20 && c != 0xFEFF) out.insert(c);
+    i += len;
+  }
+  return out;
+}
+
 }  // namespace
 
 TEST(Assets, ManifestListsExactlyTheFilesWritten) {
@@ -196,6 +261,29 @@ TEST(Assets, FontsAreOpenTypeAndTheCjkSubsetIsSmall) {
   const auto cjk = fs::file_size(kAssets / "fonts" / "NotoSansCJKsc-Subset.otf");
   EXPECT_GT(cjk, 10'000u);
   EXPECT_LT(cjk, 600'000u);
+}
+
+TEST(Assets, BundledFontsCoverEveryCharacterOfTheGameTexts) {
+  std::set<char32_t> covered;
+  for (const char* font : {"Inter-Regular.otf", "NotoSansThai-Regular.ttf", "NotoSansCJKsc-Subset.otf"}) {
+    const auto chars = fontCharacters(kAssets / "fonts" / font);
+    EXPECT_GT(chars.size(), 50u) << font << " maps no characters";
+    covered.insert(chars.begin(), chars.end());
+  }
+  int files = 0;
+  for (const char* folder : {"data", "text"}) {
+    if (!fs::is_directory(kSource / "assets" / folder)) continue;
+    for (const auto& f : fs::recursive_directory_iterator(kSource / "assets" / folder)) {
+      const auto ext = f.path().extension();
+      if (!f.is_regular_file() || (ext != ".json" && ext != ".txt")) continue;
+      ++files;
+      for (char32_t c : textCharacters(readFile(f.path())))
+        EXPECT_TRUE(covered.count(c)) << f.path().filename() << ": no bundled font has U+" << std::hex << static_cast<uint32_t>(c);
+    }
+  }
+  EXPECT_GT(files, 0);
+  // The subset keeps the basics whatever the texts hold.
+  for (char32_t c : {U'A', U'\u0416', U'\u3002', U'\uFF01'}) EXPECT_TRUE(covered.count(c)) << std::hex << static_cast<uint32_t>(c);
 }
 
 // The table pictures must show the cloth, cushions and pockets where the
