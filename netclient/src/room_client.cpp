@@ -92,7 +92,7 @@ struct RoomClient::Impl {
       room.players = std::move(ps);
     } else if (op == rt::op::kError) {
       Error e = errorOf(m);
-      std::string failed = m.value("op", "");
+      std::string failed = m.value("request", "");
       if (failed == rt::op::kJoinRandom && listener.onJoinRandomFailed) listener.onJoinRandomFailed(e);
       else if ((failed == rt::op::kCreateRoom || failed == rt::op::kJoinRoom || failed == rt::op::kJoinOrCreate) &&
                listener.onJoinRoomFailed)

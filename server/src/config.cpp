@@ -28,7 +28,7 @@ room service (WebSocket /v1/room) and the chat service (WebSocket /v1/chat).
   --token-ttl SECONDS    room/chat token lifetime (default 86400)
   --login-rate-ip N      login/register attempts per minute per address (default 30)
   --login-rate-account N attempts per minute per e-mail or custom id (default 10)
-  --ws-rate N            WebSocket messages per second per connection (default 60)
+  --ws-rate N            WebSocket messages per second per connection (default 200)
   --ws-queue-bytes N     unread outgoing bytes before a client is dropped (default 262144)
   --idle-timeout SECONDS drop a silent WebSocket client after this (default 60)
   --max-connections N    connections held at once (default 50000)

@@ -25,8 +25,8 @@ struct Config {
   double loginBurstPerIp = 30;
   double loginRatePerAccount = 10;  // attempts per minute per e-mail or custom id
   double loginBurstPerAccount = 10;
-  double wsRate = 60;               // messages per second per connection
-  double wsBurst = 120;
+  double wsRate = 200;              // messages per second per connection (aiming sends one a frame)
+  double wsBurst = 400;
   std::size_t wsQueueBytes = 256 * 1024;  // outgoing bytes a client may leave unread
   double idleTimeout = 60;          // seconds without a message before a connection is dropped
   double authTimeout = 10;          // seconds to send "auth"

@@ -158,7 +158,7 @@ void WsSession::sendError(const char* code, const std::string& message, const st
   Json e = rt::message(rt::op::kError);
   e["error"] = code;
   e["message"] = message;
-  if (!op.empty()) e["op"] = op;
+  if (!op.empty()) e["request"] = op;
   if (id) e["id"] = *id;
   send(e);
 }

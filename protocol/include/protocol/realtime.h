@@ -20,7 +20,7 @@ inline constexpr const char* kAuth = "auth";          // c->s {username, token, 
 inline constexpr const char* kAuthed = "authed";      // s->c {username}
 inline constexpr const char* kPing = "ping";          // c->s
 inline constexpr const char* kPong = "pong";          // s->c
-inline constexpr const char* kError = "error";        // s->c {error, message, op?, id?}
+inline constexpr const char* kError = "error";        // s->c {error, message, request?, id?}: "request" is the op refused
 inline constexpr const char* kDisconnected = "disconnected";  // s->c {reason}, then the close
 // Room service, client to server.
 inline constexpr const char* kSettings = "settings";          // {background_timeout}
