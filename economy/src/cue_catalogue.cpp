@@ -51,7 +51,7 @@ struct Checker {
 
 }  // namespace
 
-CueAttributes ToMatchAttributes(NameCue cue, const CueStats& s) {
+CueProperties ToMatchAttributes(NameCue cue, const CueStats& s) {
   return {static_cast<std::int32_t>(cue), ToMatchScale(s.force), ToMatchScale(s.aim), s.time, s.bonus};
 }
 
@@ -179,8 +179,8 @@ std::optional<CueCatalogue> CueCatalogue::Parse(std::string_view text, std::stri
   return catalogue;
 }
 
-std::vector<CueAttributes> CueCatalogue::MatchAttributes() const {
-  std::vector<CueAttributes> out;
+std::vector<CueProperties> CueCatalogue::MatchAttributes() const {
+  std::vector<CueProperties> out;
   out.reserve(cues_.size());
   for (const CueData& cue : cues_) out.push_back(ToMatchAttributes(cue.index, cue.base));
   return out;

@@ -6,6 +6,7 @@
 #include "core/io_manager.h"
 #include "economy/game_config.h"
 #include "economy/profile_online_sync.h"
+#include "match/static_strings.h"
 #include "runtime/log.h"
 
 namespace {
@@ -61,7 +62,7 @@ DataManager::DataManager()
   IOManager& io = IOManager::Instance();
   _avatarUsing = io.GetInt(K::KEY_BILL_AVATAR_USING, 0);
   if (io.HasKey(K::KEY_BILL_NAME_USING)) _nameUsing = io.GetString(K::KEY_BILL_NAME_USING, "");
-  _goldHave = readUnsigned(K::KEY_BILL_GOLD_HAVE, "1000", GameConfig::kInitCoinsCount);
+  _goldHave = readUnsigned(K::KEY_BILL_GOLD_HAVE, "1000", static_cast<std::uint64_t>(StaticStrings::initCoinsCount));
   _ownedCue = io.GetString(K::KEY_BILL_OWNED_CUE, "'0'");
   _pieceCue = readRecord<::PieceCue>(K::KEY_BILL_CUE_PIECES);
   _collectionCueStar = readRecord<::CollectionCueStar>(K::KEY_BILL_COLLECTION_CUE_STAR);
@@ -110,7 +111,7 @@ Record DataManager::readRecord(std::string_view key) {
 // ---- gold and gems ----
 
 std::uint64_t DataManager::GoldHave() {
-  _goldHave = readUnsigned(K::KEY_BILL_GOLD_HAVE, std::to_string(GameConfig::kInitCoinsCount), _goldHave);
+  _goldHave = readUnsigned(K::KEY_BILL_GOLD_HAVE, std::to_string(static_cast<std::uint64_t>(StaticStrings::initCoinsCount)), _goldHave);
   return _goldHave;
 }
 

@@ -22,12 +22,12 @@ const CueCatalogue& shipped() {
   return catalogue;
 }
 
-CueAttributes match(NameCue cue, std::int32_t stars = 0) {
+CueProperties match(NameCue cue, std::int32_t stars = 0) {
   return ToMatchAttributes(cue, shipped().Cue(cue).EffectiveAttributes(stars));
 }
 
 // Every match attribute at least as good, and at least one better.
-bool better(const CueAttributes& a, const CueAttributes& b) {
+bool better(const CueProperties& a, const CueProperties& b) {
   bool noWorse = a.Force >= b.Force && a.Aim >= b.Aim && a.Time >= b.Time && a.Bonus >= b.Bonus;
   bool someBetter = a.Force > b.Force || a.Aim > b.Aim || a.Time > b.Time || a.Bonus > b.Bonus;
   return noWorse && someBetter;
@@ -36,17 +36,17 @@ bool better(const CueAttributes& a, const CueAttributes& b) {
 TEST(CueCatalogue, ShopForceAndAimBecomeMatchValuesDividedByTen) {
   EXPECT_EQ(ToMatchScale(45), 4);
   EXPECT_EQ(ToMatchScale(9), 0);
-  EXPECT_EQ(ToMatchAttributes(NameCue::Pattern, {45, 9, 3, 7}), (CueAttributes{2, 4, 0, 3, 7}));
+  EXPECT_EQ(ToMatchAttributes(NameCue::Pattern, {45, 9, 3, 7}), (CueProperties{2, 4, 0, 3, 7}));
 }
 
 TEST(CueCatalogue, TheShippedCatalogueFillsTheRegisterWithBaseValues) {
   const CueCatalogue& c = shipped();
-  std::vector<CueAttributes> records = c.MatchAttributes();
+  std::vector<CueProperties> records = c.MatchAttributes();
   ASSERT_EQ(records.size(), 9u);
   for (int i = 0; i < 9; ++i) {
     const CueData& cue = c.Cue(static_cast<NameCue>(i));
     EXPECT_EQ(records[static_cast<std::size_t>(i)],
-              (CueAttributes{i, cue.base.force / 10, cue.base.aim / 10, cue.base.time, cue.base.bonus}));
+              (CueProperties{i, cue.base.force / 10, cue.base.aim / 10, cue.base.time, cue.base.bonus}));
     EXPECT_EQ(cue.type, i < 5 ? CueType::Normal : CueType::Collection);
   }
   EXPECT_EQ(c.Cue(NameCue::Classic).price, 0u);

@@ -3,6 +3,7 @@
 // (assets/data/cues.json). Force and aim are on the shop's scale, ten times
 // finer than the match uses; time and bonus are the same on both.
 
+#include "match/cue_properties.h"
 #include <array>
 #include <cstdint>
 #include <filesystem>
@@ -26,23 +27,11 @@ struct CueStats {
   bool operator==(const CueStats&) const = default;
 };
 
-/// A cue's attributes as the match uses them (force and aim already divided
-/// by ten): the record the cue attribute register is filled with.
-struct CueAttributes {
-  std::int32_t Index = 0;
-  std::int32_t Force = 0;
-  std::int32_t Aim = 0;
-  std::int32_t Time = 0;
-  std::int32_t Bonus = 0;
-
-  bool operator==(const CueAttributes&) const = default;
-};
-
 /// Shop force or aim -> match force or aim (45 -> 4, 9 -> 0).
 constexpr std::int32_t ToMatchScale(std::int32_t shopValue) { return shopValue / 10; }
 
 /// The match attributes of a cue with the given shop-scale stats.
-CueAttributes ToMatchAttributes(NameCue cue, const CueStats& stats);
+CueProperties ToMatchAttributes(NameCue cue, const CueStats& stats);
 
 inline constexpr int kMaxStars = 5;
 
@@ -86,7 +75,7 @@ class CueCatalogue {
 
   /// The nine cues' base attributes on the match scale, by cue index: what
   /// the cue attribute register is filled with.
-  std::vector<CueAttributes> MatchAttributes() const;
+  std::vector<CueProperties> MatchAttributes() const;
 
  private:
   std::array<CueData, kCueCount> cues_;

@@ -15,7 +15,7 @@
 
 #include "economy/name_cue.h"
 #include "economy/piece_cue.h"
-#include "economy/room_name.h"
+#include "match/enums.h"
 
 class ProfileOnlineSync;
 

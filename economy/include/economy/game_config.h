@@ -32,7 +32,4 @@ inline constexpr std::string_view KEY_BILL_TIME_TO_FREE_GOLD = "KEY_BILL_TIME_TO
 
 }  // namespace KEY_PLAYER
 
-/// Gold of a new profile.
-inline constexpr std::uint64_t kInitCoinsCount = 1000;
-
 }  // namespace GameConfig

@@ -13,4 +13,6 @@ struct CueProperties {
 
   /// Logs the five attributes, one line each.
   void Debug() const;
+
+  bool operator==(const CueProperties&) const = default;
 };

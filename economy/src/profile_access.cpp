@@ -1,0 +1,32 @@
+#include "economy/profile_access.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "economy/data_manager.h"
+#include "match/game_manager.h"
+
+namespace {
+
+class DataManagerProfile final : public ProfileAccess {
+ public:
+  std::string name() const override { return DataManager::Instance().NameUsing(); }
+  void setName(const std::string& name) override { DataManager::Instance().NameUsing(name); }
+  std::string ownedCues() const override { return DataManager::Instance().OwnedCue(); }
+  void setOwnedCues(const std::string& cues) override { DataManager::Instance().OwnedCue(cues); }
+  // gold is unsigned 64-bit in the profile and a signed 32-bit value here
+  std::int32_t gold() const override {
+    std::uint64_t g = DataManager::Instance().GoldHave();
+    return static_cast<std::int32_t>(std::min<std::uint64_t>(g, std::numeric_limits<std::int32_t>::max()));
+  }
+  void setGold(std::int32_t gold) override {
+    DataManager::Instance().GoldHave(static_cast<std::uint64_t>(std::max<std::int32_t>(gold, 0)));
+  }
+};
+
+}  // namespace
+
+void ConnectProfileToGameManager() {
+  static DataManagerProfile profile;
+  GameManager::Instance().setProfileAccess(&profile);
+}
