@@ -208,12 +208,12 @@ void drawCushions(art::Image& img, const Geometry& g, const Rect& bed, const art
     art::Image shadow(g.width, g.height);
     {
       art::Context cr(shadow);
-      cairo_translate(cr, 3.0, 4.0);
+      cairo_translate(cr, 3.5, 5.0);
       for (const auto& poly : g.cushions) polygonPath(cr, g, poly);
-      art::setColour(cr, {0, 0, 0, 0.62});
+      art::setColour(cr, {0, 0, 0, 0.7});
       cairo_fill(cr);
     }
-    shadow.blur(4.5);
+    shadow.blur(5.0);
     art::Context cr(img);
     cairo_rectangle(cr, bed.x0, bed.y0, bed.x1 - bed.x0, bed.y1 - bed.y0);
     cairo_clip(cr);
@@ -373,6 +373,17 @@ art::Image drawTable(const Geometry& g, const nlohmann::json& doc, const TableLo
     cairo_set_line_width(cr, 2.0);
     art::setColour(cr, {0, 0, 0, 0.55});
     cairo_stroke(cr);
+    // The bed falls away into each pocket: shade the cloth and jaws around the holes.
+    cairo_save(cr);
+    cairo_rectangle(cr, bed.x0, bed.y0, bed.x1 - bed.x0, bed.y1 - bed.y0);
+    cairo_clip(cr);
+    for (const auto& p : g.pockets) {
+      const Point c = g.map.px(p.x, p.y);
+      const double r0 = g.map.len(g.mouthRadius), r1 = g.map.len(g.mouthRadius + 0.2);
+      cairo_arc(cr, c.x, c.y, r1, 0, 2 * M_PI);
+      art::fillWith(cr, art::radialGradient(c.x, c.y, r0 * 0.95, r1, {{0, {0, 0, 0, 0.55}}, {0.5, {0, 0, 0, 0.18}}, {1, {0, 0, 0, 0}}}));
+    }
+    cairo_restore(cr);
     drawPocketHoles(cr, g, doc.at("pocket"));
     // Outer edge of the frame: a dark line and a faint highlight inside it.
     framePath(cr);

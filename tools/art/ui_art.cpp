@@ -232,12 +232,17 @@ art::Image bubble(const json& b) {
   const int w = num(b, "width"), h = num(b, "height");
   const double r = b.at("radius").get<double>(), tail = b.at("tail").get<double>();
   art::Image img(w, h);
+  // One outline, the tail part of the bottom edge, so fill and stroke have no seam.
   auto shape = [&](cairo_t* cr) {
-    art::roundedRect(cr, 6, 6, w - 12, h - 12 - tail, r);
+    const double x0 = 6, y0 = 6, x1 = w - 6, y1 = h - 12 - tail;
     cairo_new_sub_path(cr);
-    cairo_move_to(cr, 40, h - 12 - tail - 8);
-    cairo_line_to(cr, 34, h - 8);
-    cairo_line_to(cr, 40 + tail * 1.6, h - 12 - tail - 8);
+    cairo_arc(cr, x1 - r, y0 + r, r, -M_PI / 2, 0);
+    cairo_arc(cr, x1 - r, y1 - r, r, 0, M_PI / 2);
+    cairo_line_to(cr, 44 + tail * 1.4, y1);
+    cairo_line_to(cr, 30, h - 8);
+    cairo_line_to(cr, 44, y1);
+    cairo_arc(cr, x0 + r, y1 - r, r, M_PI / 2, M_PI);
+    cairo_arc(cr, x0 + r, y0 + r, r, M_PI, 3 * M_PI / 2);
     cairo_close_path(cr);
   };
   art::dropShadow(img, shape, {0, 0, 0, 0.4}, 3, 0, 2);

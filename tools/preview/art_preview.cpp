@@ -55,6 +55,25 @@ void place(cairo_t* cr, const art::Image& img, double cx, double cy, double w, d
   cairo_restore(cr);
 }
 
+// Draws a 9-slice picture stretched to w x h, corners kept at their size.
+void nineSlice(cairo_t* cr, const art::Image& img, double x, double y, double w, double h, double inset) {
+  const double sw = img.width(), sh = img.height();
+  const double xs[4] = {0, inset, sw - inset, sw}, ys[4] = {0, inset, sh - inset, sh};
+  const double xd[4] = {x, x + inset, x + w - inset, x + w}, yd[4] = {y, y + inset, y + h - inset, y + h};
+  for (int j = 0; j < 3; ++j)
+    for (int i = 0; i < 3; ++i) {
+      cairo_save(cr);
+      cairo_rectangle(cr, xd[i], yd[j], xd[i + 1] - xd[i], yd[j + 1] - yd[j]);
+      cairo_clip(cr);
+      cairo_translate(cr, xd[i], yd[j]);
+      cairo_scale(cr, (xd[i + 1] - xd[i]) / (xs[i + 1] - xs[i]), (yd[j + 1] - yd[j]) / (ys[j + 1] - ys[j]));
+      cairo_set_source_surface(cr, img.surface(), -xs[i], -ys[j]);
+      cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
+      cairo_paint(cr);
+      cairo_restore(cr);
+    }
+}
+
 // A ball the way the renderer draws it: the surface map projected onto a
 // disc at some rotation, then the shading overlay on top.
 void drawRollingBall(art::Image& target, const art::Image& map, const art::Image& shade, double cx, double cy, double r,
@@ -158,11 +177,24 @@ void generate(art::Job& job) {
 
     // HUD: two player panels with avatars, clock ring and ball groups.
     const art::Image& panel = assets.get("ui_panel");
-    place(cr, panel, 420, 70, 620, 130);
-    place(cr, panel, kW - 420, 70, 620, 130);
+    nineSlice(cr, panel, 110, 5, 620, 140, 48);
+    nineSlice(cr, panel, kW - 730, 5, 620, 140, 48);
     place(cr, assets.get("avatar_0"), 180, 70, 96, 96);
     place(cr, assets.get("gold_frame"), 180, 70, 108, 108);
-    place(cr, assets.get("clock_ring"), 180, 70, 124, 124, 0, 0.9);
+    {
+      // The game tints the clock ring and fills it radially; here two thirds of the time is left.
+      const art::Image& ring = assets.get("clock_ring");
+      cairo_save(cr);
+      cairo_move_to(cr, 180, 70);
+      cairo_arc(cr, 180, 70, 70, -M_PI / 2, -M_PI / 2 + 2 * M_PI * 0.66);
+      cairo_close_path(cr);
+      cairo_clip(cr);
+      cairo_translate(cr, 180 - 62, 70 - 62);
+      cairo_scale(cr, 124.0 / ring.width(), 124.0 / ring.height());
+      art::setColour(cr, art::hex("#4be37a"));
+      cairo_mask_surface(cr, ring.surface(), 0, 0);
+      cairo_restore(cr);
+    }
     place(cr, assets.get("avatar_3"), kW - 180, 70, 96, 96);
     place(cr, assets.get("gold_frame"), kW - 180, 70, 108, 108);
     text(cr, "Player", 250, 58, 26, true, {1, 1, 1, 1});
@@ -171,8 +203,8 @@ void generate(art::Job& job) {
     for (int i = 9; i <= 15; ++i) place(cr, assets.get(fmt::format("ball_{}", i)), kW - 570 + (i - 9) * 44 + 20, 92, 38, 38);
     place(cr, assets.get("coin"), kW / 2.0 - 70, 46, 44, 44);
     text(cr, "2,000", kW / 2.0 - 40, 56, 26, true, {1, 0.9, 0.5, 1});
-    place(cr, assets.get("message_bubble"), kW / 2.0, 112, 300, 70);
-    text(cr, "Your turn", kW / 2.0, 112, 24, true, {0.1, 0.13, 0.3, 1}, true);
+    place(cr, assets.get("message_bubble"), 470, 300, 280, 131);
+    text(cr, "Your turn", 470, 298, 26, true, {0.1, 0.13, 0.3, 1}, true);
     // Power meter on the left, spin control on the right.
     place(cr, assets.get("power_meter_back"), 70, 590, 84, 560);
     place(cr, assets.get("power_meter_fill"), 70, 590, 32, 470, 0, 0.35);
