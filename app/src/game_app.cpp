@@ -4,6 +4,7 @@
 
 #include <iostream>
 
+#include "game_services.h"
 #include "runtime/engine.h"
 #include "runtime/log.h"
 #include "runtime/random.h"
@@ -89,6 +90,12 @@ int runGame(const CommandLine& options, const std::string& programPath) {
   rt::EngineConfig config;
   if (windowed) config.clock = std::make_unique<rt::RealClock>();
   config.assetRoot = findAssetRoot(options.assetDir, programPath);
+  std::filesystem::path assetRoot = config.assetRoot;
+  if (!startGameServices(assetRoot)) {
+    std::cerr << "pool: cannot start: a game data document under " << assetRoot.string()
+              << " is missing or unsound (see the log)\n";
+    return 1;
+  }
   rt::Engine engine(std::move(config));
   registerScenes(engine);
 

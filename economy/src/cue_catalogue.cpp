@@ -185,3 +185,14 @@ std::vector<CueProperties> CueCatalogue::MatchAttributes() const {
   for (const CueData& cue : cues_) out.push_back(ToMatchAttributes(cue.index, cue.base));
   return out;
 }
+
+namespace {
+std::optional<CueCatalogue>& installed() {
+  static std::optional<CueCatalogue> catalogue;
+  return catalogue;
+}
+}  // namespace
+
+const CueCatalogue* CueCatalogue::Current() { return installed() ? &*installed() : nullptr; }
+
+void CueCatalogue::Install(CueCatalogue catalogue) { installed() = std::move(catalogue); }

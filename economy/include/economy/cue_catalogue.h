@@ -70,6 +70,10 @@ class CueCatalogue {
   /// The same from text; source names it in log lines.
   static std::optional<CueCatalogue> Parse(std::string_view text, std::string_view source);
 
+  /// The catalogue the game runs with, installed once at start-up; null before.
+  static const CueCatalogue* Current();
+  static void Install(CueCatalogue catalogue);
+
   const CueData& Cue(NameCue cue) const { return cues_[static_cast<std::size_t>(cue)]; }
   const std::array<CueData, kCueCount>& Cues() const { return cues_; }
 

@@ -1,0 +1,10 @@
+#pragma once
+// The game's long-lived services, started once before the first scene:
+// the build identifier the store scrambles names with, the cue catalogue and
+// its register, the computer opponents' names, the player profile.
+
+#include <filesystem>
+
+/// False, with the reason logged, when a document the game cannot run
+/// without is missing or unsound.
+bool startGameServices(const std::filesystem::path& assetRoot);
