@@ -284,11 +284,33 @@ art::Image banner(const json& b, const char* which, bool stars) {
     tailPath(cr, left);
     art::fillWith(cr, art::verticalGradient(top, bottom + h * 0.1, {{0, mid}, {1, dark}}));
   }
+  // The folds where the ribbon turns under into its tails.
+  for (bool left : {true, false}) {
+    const double x = left ? inset : w - inset, d = left ? 20 : -20;
+    cairo_move_to(cr, x, bottom - 1);
+    cairo_line_to(cr, x + d, bottom + h * 0.1);
+    cairo_line_to(cr, x + d, bottom - 1);
+    cairo_close_path(cr);
+    art::setColour(cr, art::shade(dark, 0.55));
+    cairo_fill(cr);
+  }
   ribbon(cr);
   art::fillWith(cr, art::verticalGradient(top - h * 0.1, bottom, {{0, light}, {0.55, mid}, {1, dark}}), true);
   cairo_set_line_width(cr, 3);
   art::setColour(cr, art::shade(dark, 0.7));
   cairo_stroke(cr);
+  // Stitching along both long edges.
+  const double in = h * 0.05;
+  cairo_move_to(cr, inset + 12, top + in);
+  cairo_curve_to(cr, w * 0.35, top - h * 0.12 + in, w * 0.65, top - h * 0.12 + in, w - inset - 12, top + in);
+  cairo_move_to(cr, inset + 12, bottom - in);
+  cairo_curve_to(cr, w * 0.35, bottom - h * 0.12 - in, w * 0.65, bottom - h * 0.12 - in, w - inset - 12, bottom - in);
+  const double dash[] = {10, 7};
+  cairo_set_dash(cr, dash, 2, 0);
+  cairo_set_line_width(cr, 2);
+  art::setColour(cr, art::withAlpha(art::lighten(light, 0.4), 0.7));
+  cairo_stroke(cr);
+  cairo_set_dash(cr, nullptr, 0, 0);
   if (stars) {
     for (int i = -1; i <= 1; ++i) {
       const double sx = w / 2.0 + i * h * 0.5, sy = h * 0.17 + std::abs(i) * h * 0.07, sr = i == 0 ? h * 0.16 : h * 0.12;
