@@ -115,7 +115,11 @@ art::Image roundButton(int size, const json& c, bool close) {
   return img;
 }
 
-art::Image coin(const json& c) {
+}  // namespace
+
+namespace ui_art {
+
+art::Image drawCoin(const json& c) {
   const int s = num(c, "size");
   const double r = s * 0.44, cx = s / 2.0, cy = s / 2.0;
   const Rgba light = art::colourAt(c, "light"), mid = art::colourAt(c, "mid"), dark = art::colourAt(c, "dark");
@@ -143,7 +147,7 @@ art::Image coin(const json& c) {
   return img;
 }
 
-art::Image gem(const json& g) {
+art::Image drawGem(const json& g) {
   const int s = num(g, "size");
   const Rgba light = art::colourAt(g, "light"), mid = art::colourAt(g, "mid"), dark = art::colourAt(g, "dark");
   art::Image img(s, s);
@@ -186,6 +190,13 @@ art::Image gem(const json& g) {
   cairo_fill(cr);
   return img;
 }
+
+}  // namespace ui_art
+
+namespace {
+
+using ui_art::drawCoin;
+using ui_art::drawGem;
 
 art::Image goldFrame(const json& f) {
   const int s = num(f, "size");
@@ -378,8 +389,8 @@ void generate(art::Job& job) {
   const Rgba outline = art::colourAt(d, "iconOutline");
   for (const char* const* n = ui_art::iconNames(); *n; ++n)
     job.save(ui_art::drawIcon(*n, iconSize, art::colourAt(d.at("icons"), *n), outline), fmt::format("textures/icon_{}.png", *n));
-  job.save(coin(d.at("coin")), "textures/coin.png");
-  job.save(gem(d.at("gem")), "textures/gem.png");
+  job.save(drawCoin(d.at("coin")), "textures/coin.png");
+  job.save(drawGem(d.at("gem")), "textures/gem.png");
   job.save(goldFrame(d.at("goldFrame")), "textures/gold_frame.png");
   job.save(clockRing(d.at("clockRing")), "textures/clock_ring.png");
   job.save(bubble(d.at("bubble")), "textures/message_bubble.png");
@@ -388,6 +399,7 @@ void generate(art::Job& job) {
   job.save(star(d.at("star"), true), "textures/star_gold.png");
   job.save(star(d.at("star"), false), "textures/star_empty.png");
   for (const char* rank : {"C", "B", "A", "S"}) job.save(rankBadge(d.at("ranks"), rank), fmt::format("textures/rank_{}.png", rank));
+  ui_art::drawWheel(job, d);
 }
 
 }  // namespace

@@ -7,11 +7,19 @@
 
 #include "artkit/colour.h"
 #include "artkit/image.h"
+#include "artkit/job.h"
 
 namespace ui_art {
 
 /// The icon with the given name drawn in `colour`, flat with one highlight, outlined.
 art::Image drawIcon(const std::string& name, int size, const art::Rgba& colour, const art::Rgba& outline);
+
+/// The gold coin and the gem, from their entries in ui.json.
+art::Image drawCoin(const nlohmann::json& coin);
+art::Image drawGem(const nlohmann::json& gem);
+
+/// Writes the lucky wheel, its pointer and lamp pictures.
+void drawWheel(art::Job& job, const nlohmann::json& ui);
 
 /// Names of every icon drawIcon knows.
 const char* const* iconNames();
