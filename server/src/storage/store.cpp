@@ -37,6 +37,11 @@ const std::vector<Migration> kMigrations = {
          "CREATE TABLE recovery_tokens (token_hash TEXT PRIMARY KEY, account_id TEXT NOT NULL REFERENCES "
          "accounts(id), expires_at BIGINT NOT NULL)",
      }},
+    // Friends keep the order they were added in, even within one second.
+    {2,
+     {
+         "ALTER TABLE friends ADD COLUMN position BIGINT NOT NULL DEFAULT 0",
+     }},
 };
 
 std::string newAccountId() {
@@ -198,7 +203,7 @@ std::vector<FriendEntry> Store::friends(const std::string& accountId) {
   db_->run([&](Conn& c) {
     auto rows = c.exec(
         "SELECT f.friend_id, a.display_name FROM friends f JOIN accounts a ON a.id = f.friend_id "
-        "WHERE f.account_id = $1 ORDER BY f.created_at, f.friend_id",
+        "WHERE f.account_id = $1 ORDER BY f.position, f.friend_id",
         {accountId});
     for (auto& r : rows) out.push_back({r[0].value_or(""), r[1].value_or("")});
   });
@@ -208,7 +213,10 @@ std::vector<FriendEntry> Store::friends(const std::string& accountId) {
 bool Store::addFriend(const std::string& accountId, const std::string& friendId, std::int64_t now) {
   try {
     db_->run([&](Conn& c) {
-      c.exec("INSERT INTO friends (account_id, friend_id, created_at) VALUES ($1, $2, $3)", {accountId, friendId, now});
+      c.exec(
+          "INSERT INTO friends (account_id, friend_id, created_at, position) VALUES ($1, $2, $3, "
+          "(SELECT COALESCE(MAX(position), 0) + 1 FROM friends WHERE account_id = $1))",
+          {accountId, friendId, now});
     });
     return true;
   } catch (const db::Error& e) {
