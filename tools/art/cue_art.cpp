@@ -86,8 +86,11 @@ struct Sections {
 };
 
 art::Image drawCue(const nlohmann::json& doc, const nlohmann::json& cue, uint32_t seed) {
-  const int w = doc.at("width").get<int>(), h = doc.at("height").get<int>();
-  const double rb = doc.at("buttRadius").get<double>(), rt = doc.at("tipRadius").get<double>();
+  // The table shows cue 0 at full scale and every other cue at half scale,
+  // so those are drawn at twice the resolution to appear the same size.
+  const double k = cue.value("pictureScale", 1.0);
+  const int w = static_cast<int>(doc.at("width").get<int>() * k), h = static_cast<int>(doc.at("height").get<int>() * k);
+  const double rb = doc.at("buttRadius").get<double>() * k, rt = doc.at("tipRadius").get<double>() * k;
   const auto& sj = doc.at("sections");
   const Sections sec{sj.at("bumper").get<double>(), sj.at("butt").get<double>(), sj.at("wrap").get<double>(),
                      sj.at("forearm").get<double>(), sj.at("joint").get<double>(), sj.at("shaft").get<double>(),
@@ -118,7 +121,7 @@ art::Image drawCue(const nlohmann::json& doc, const nlohmann::json& cue, uint32_
         double spec = metal ? 0.7 : 0.45, glow = 0;
         auto section = [&](const char* colour, const char* pat, double u0, double u1) {
           base = art::colourAt(cue, colour);
-          const double a = pattern(cue.at(pat).get<std::string>(), (u - u0) / (u1 - u0), s, (u1 - u0) * w, seed);
+          const double a = pattern(cue.at(pat).get<std::string>(), (u - u0) / (u1 - u0), s, (u1 - u0) * w / k, seed);
           base = art::mix(base, accent, a);
           if (emissive) glow = a;
         };
@@ -137,7 +140,7 @@ art::Image drawCue(const nlohmann::json& doc, const nlohmann::json& cue, uint32_
           spec = 0.8;
         } else if (u < sec.shaft) {
           base = art::colourAt(doc, "shaft");
-          base = art::shade(base, 0.96 + 0.06 * art::valueNoise(u * w / 60.0, s * 3, seed + 1));
+          base = art::shade(base, 0.96 + 0.06 * art::valueNoise(u * w / k / 60.0, s * 3, seed + 1));
           spec = 0.35;
         } else if (u < sec.ferrule) {
           base = art::colourAt(doc, "ferrule");
@@ -147,7 +150,7 @@ art::Image drawCue(const nlohmann::json& doc, const nlohmann::json& cue, uint32_
         }
         // Thin metal rings where the sections meet.
         for (double at : {sec.bumper, sec.butt, sec.wrap}) {
-          if (std::abs(u - at) * w < 2.0) {
+          if (std::abs(u - at) * w < 2.0 * k) {
             base = ring;
             spec = 0.9;
             glow = 0;
