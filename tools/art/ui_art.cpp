@@ -374,6 +374,26 @@ art::Image rankBadge(const json& r, const std::string& letter) {
   return img;
 }
 
+// Full-screen menu backdrop: a deep radial gradient with soft diagonal light
+// bands, dithered so the gradient shows no steps.
+art::Image menuBackground(const json& b) {
+  const int w = num(b, "width"), h = num(b, "height");
+  const Rgba centre = art::colourAt(b, "centre"), edge = art::colourAt(b, "edge"), glow = art::colourAt(b, "glow");
+  art::Image img(w, h);
+  img.fill([&](int x, int y) {
+    const double dx = (x - w * 0.5) / (w * 0.6), dy = (y - h * 0.42) / (h * 0.75);
+    const double r = std::min(1.0, std::sqrt(dx * dx + dy * dy));
+    Rgba c = art::mix(centre, edge, std::pow(r, 1.3));
+    const double band = 0.5 + 0.5 * std::sin((x + y * 0.6) / 140.0);
+    c = art::mix(c, glow, 0.05 * std::pow(band, 6.0) * (1 - r));
+    // Ordered (Bayer) dither: hides banding and, unlike noise, compresses well.
+    static const int bayer[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
+    const double dither = (bayer[y % 4][x % 4] / 16.0 - 0.47) / 255.0;
+    return Rgba{c.r + dither, c.g + dither, c.b + dither, 1};
+  });
+  return img;
+}
+
 void generate(art::Job& job) {
   const auto d = job.document("data");
   job.save(panel(d.at("panel")), "textures/ui_panel.png");
@@ -400,6 +420,10 @@ void generate(art::Job& job) {
   job.save(star(d.at("star"), false), "textures/star_empty.png");
   for (const char* rank : {"C", "B", "A", "S"}) job.save(rankBadge(d.at("ranks"), rank), fmt::format("textures/rank_{}.png", rank));
   ui_art::drawWheel(job, d);
+  const auto& chests = d.at("chests");
+  for (const char* kind : {"rare", "epic", "legendary"})
+    job.save(ui_art::drawIcon("chest", chests.at("size").get<int>(), art::colourAt(chests, kind), outline), fmt::format("textures/chest_{}.png", kind));
+  job.save(menuBackground(d.at("menuBackground")), "textures/menu_background.png");
 }
 
 }  // namespace
