@@ -88,9 +88,9 @@ void handPath(cairo_t* cr, double s) {
   for (const auto& f : fingers) art::roundedRect(cr, s * f[0] - fw / 2, s * f[1], fw, s * 0.42, fw / 2);
   art::roundedRect(cr, s * 0.245, s * 0.45, s * 0.47, s * 0.40, s * 0.16);
   cairo_save(cr);
-  cairo_translate(cr, s * 0.73, s * 0.60);
-  cairo_rotate(cr, 0.62);
-  art::roundedRect(cr, -fw / 2, -s * 0.20, fw * 1.05, s * 0.30, fw / 2);
+  cairo_translate(cr, s * 0.66, s * 0.70);
+  cairo_rotate(cr, 0.78);
+  art::roundedRect(cr, -fw * 0.55, -s * 0.30, fw * 1.1, s * 0.34, fw * 0.55);
   cairo_restore(cr);
 }
 
