@@ -140,8 +140,11 @@ art::Image railLayer(const Geometry& g, const Rect& bed, double margin, const Ta
 
 void drawPocketPlates(cairo_t* cr, const Geometry& g, const nlohmann::json& pocket) {
   const Rgba plate = art::colourAt(pocket, "plate"), rim = art::colourAt(pocket, "plateRim");
-  const double r = g.map.len(g.mouthRadius + pocket.at("plateExtra").get<double>());
+  const double midX = (g.clothMinX + g.clothMaxX) / 2;
   for (const auto& p : g.pockets) {
+    // Corner plates reach round the wider corner throat.
+    const bool corner = std::abs(p.x - midX) > 1.0;
+    const double r = g.map.len(g.mouthRadius + pocket.at(corner ? "cornerPlateExtra" : "plateExtra").get<double>());
     const Point c = g.map.px(p.x, p.y);
     cairo_new_path(cr);
     cairo_arc(cr, c.x, c.y, r, 0, 2 * M_PI);
