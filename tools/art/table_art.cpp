@@ -181,7 +181,7 @@ void drawPocketHoles(cairo_t* cr, const Geometry& g, const nlohmann::json& pocke
     cairo_pattern_add_color_stop_rgba(wall, 0.0, 0, 0, 0, 0);
     cairo_pattern_add_color_stop_rgba(wall, 0.55, edge.r, edge.g, edge.b, 0.0);
     cairo_pattern_add_color_stop_rgba(wall, 1.0, edge.r * 2.4, edge.g * 2.4, edge.b * 2.4, 0.9);
-    cairo_set_source(cr, wall);
+    art::useSource(cr, wall);
     cairo_fill(cr);
     // Inner shadow from the lip all round.
     cairo_new_path(cr);

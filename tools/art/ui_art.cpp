@@ -35,7 +35,7 @@ art::Image panel(const json& p) {
   // Inner glow along the top edge.
   art::roundedRect(cr, m + 2, m + 2, w - 2 * m - 4, h - 2 * m - 4, r - 2);
   cairo_set_line_width(cr, 1.5);
-  cairo_set_source(cr, art::verticalGradient(m, m + 3 * r, {{0, {1, 1, 1, 0.18}}, {1, {1, 1, 1, 0}}}));
+  art::useSource(cr, art::verticalGradient(m, m + 3 * r, {{0, {1, 1, 1, 0.18}}, {1, {1, 1, 1, 0}}}));
   cairo_stroke(cr);
   return img;
 }
@@ -227,7 +227,7 @@ art::Image clockRing(const json& c) {
   art::Context cr(img);
   cairo_arc(cr, s / 2.0, s / 2.0, r, 0, 2 * M_PI);
   cairo_set_line_width(cr, w);
-  cairo_set_source(cr, art::verticalGradient(0, s, {{0, {1, 1, 1, 1}}, {1, {0.8, 0.83, 0.88, 1}}}));
+  art::useSource(cr, art::verticalGradient(0, s, {{0, {1, 1, 1, 1}}, {1, {0.8, 0.83, 0.88, 1}}}));
   cairo_stroke(cr);
   cairo_new_sub_path(cr);
   cairo_arc(cr, s / 2.0, s / 2.0, r - w / 2 + 1, 0, 2 * M_PI);

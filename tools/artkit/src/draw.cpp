@@ -41,6 +41,11 @@ cairo_pattern_t* radialGradient(double cx, double cy, double r0, double r1,
   return p;
 }
 
+void useSource(cairo_t* cr, cairo_pattern_t* pattern) {
+  cairo_set_source(cr, pattern);
+  cairo_pattern_destroy(pattern);
+}
+
 void fillWith(cairo_t* cr, cairo_pattern_t* pattern, bool preserve) {
   cairo_set_source(cr, pattern);
   if (preserve)

@@ -1,6 +1,8 @@
 #include "artkit/job.h"
 
+#include <cairo.h>
 #include <fmt/format.h>
+#include <fontconfig/fontconfig.h>
 
 #include <exception>
 #include <fstream>
@@ -60,15 +62,19 @@ nlohmann::json readJson(const std::filesystem::path& file) {
 }
 
 int runGenerator(const char* name, int argc, char** argv, void (*body)(Job&)) {
+  int status = 0;
   try {
     Job job(argc, argv);
     body(job);
     job.finish();
-    return 0;
   } catch (const std::exception& e) {
     fmt::print(stderr, "{}: {}\n", name, e.what());
-    return 1;
+    status = 1;
   }
+  // Release cairo's and fontconfig's caches so leak checkers see a clean exit.
+  cairo_debug_reset_static_data();
+  FcFini();
+  return status;
 }
 
 }  // namespace art

@@ -26,6 +26,9 @@ cairo_pattern_t* verticalGradient(double y0, double y1, std::initializer_list<st
 cairo_pattern_t* radialGradient(double cx, double cy, double r0, double r1,
                                 std::initializer_list<std::pair<double, Rgba>> stops);
 
+/// Makes the pattern the source and drops the caller's reference to it.
+void useSource(cairo_t* cr, cairo_pattern_t* pattern);
+
 /// Fills the current path with a pattern and destroys the pattern.
 void fillWith(cairo_t* cr, cairo_pattern_t* pattern, bool preserve = false);
 
