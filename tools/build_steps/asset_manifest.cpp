@@ -39,10 +39,10 @@ int main(int argc, char** argv) {
       for (const auto& e : part) add(e, argv[i]);
     }
     for (++i; i < argc; ++i) {
-      const std::string spec = argv[i];
-      const auto colon = spec.find(':');
-      if (colon == std::string::npos) throw std::runtime_error(fmt::format("bad file entry {}", spec));
-      add({{"name", spec.substr(colon + 1)}, {"kind", spec.substr(0, colon)}}, "the build");
+      const std::string entry = argv[i];
+      const auto colon = entry.find(':');
+      if (colon == std::string::npos) throw std::runtime_error(fmt::format("bad file entry {}", entry));
+      add({{"name", entry.substr(colon + 1)}, {"kind", entry.substr(0, colon)}}, "the build");
     }
     for (const char* folder : {"textures", "sounds", "fonts", "data"}) {
       if (!fs::is_directory(root / folder)) continue;
