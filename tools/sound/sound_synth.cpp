@@ -88,7 +88,7 @@ Buffer cueStrike(const json& t) {
   Buffer b = synth::silence(num(t, "length"));
   synth::addNoiseBurst(b, 0, 0.008, 1.0, 900, 7000, 0.0016, 8);
   for (const auto& m : t.at("modes")) synth::addMode(b, 0.0002, m[0].get<double>(), m[1].get<double>(), m[2].get<double>());
-  synth::addThump(b, 0, 240, 150, 0.5, 0.02);
+  synth::addThump(b, 0, 240, 150, 0.25, 0.012);
   return b;
 }
 
