@@ -1,7 +1,12 @@
 #include "server_process.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <boost/asio/ip/tcp.hpp>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -232,6 +237,66 @@ TEST_F(Backend, ClientClassDeliversAnswersOnPoll) {
   EXPECT_FALSE(bad->ok());
   EXPECT_EQ(bad->error.status, 400);
   EXPECT_EQ(bad->error.code, "invalid_request");
+}
+
+}  // namespace
+
+namespace {
+
+using namespace testing_support;
+using proto::Json;
+namespace path = proto::backend::path;
+
+// Python's standard SMTP server stands in for the operator's relay.
+TEST(BackendMail, RecoveryMailGoesThroughTheSmtpRelayWhenSet) {
+  int port = 0;
+  {
+    boost::asio::io_context io;
+    boost::asio::ip::tcp::acceptor a(io, {boost::asio::ip::make_address("127.0.0.1"), 0});
+    port = a.local_endpoint().port();
+  }
+  std::string dir = std::filesystem::temp_directory_path() / ("smtp-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  std::string out = dir + "/mail.txt";
+  pid_t smtp = fork();
+  if (smtp == 0) {
+    int fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    dup2(fd, 1);
+    dup2(fd, 2);
+    std::string addr = "127.0.0.1:" + std::to_string(port);
+    execlp("python3", "python3", "-u", "-W", "ignore", "-m", "smtpd", "-n", "-c", "DebuggingServer", addr.c_str(),
+           nullptr);
+    _exit(127);
+  }
+  // Wait until the relay listens.
+  for (int i = 0; i < 200; ++i) {
+    boost::asio::io_context io;
+    boost::asio::ip::tcp::socket s(io);
+    boost::system::error_code ec;
+    s.connect({boost::asio::ip::make_address("127.0.0.1"), static_cast<unsigned short>(port)}, ec);
+    if (!ec) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(25));
+  }
+  {
+    ServerProcess server({"--smtp", "127.0.0.1:" + std::to_string(port), "--mail-from", "pool@example.org"});
+    ASSERT_EQ(post(server.port(), path::kRegister, Json{{"email", "fay@example.com"}, {"password", "secret6"}}).status,
+              200);
+    auto sent = post(server.port(), path::kRecovery, Json{{"email", "fay@example.com"}});
+    EXPECT_EQ(sent.status, 200) << sent.raw;
+  }
+  std::string text;
+  for (int i = 0; i < 100 && text.find("Recovery code") == std::string::npos; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    std::ifstream in(out);
+    text.assign((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  }
+  ::kill(smtp, SIGTERM);
+  int st;
+  waitpid(smtp, &st, 0);
+  std::filesystem::remove_all(dir);
+  EXPECT_NE(text.find("To: fay@example.com"), std::string::npos) << text;
+  EXPECT_NE(text.find("From: pool@example.org"), std::string::npos) << text;
+  EXPECT_NE(text.find("Recovery code: "), std::string::npos) << text;
 }
 
 }  // namespace

@@ -79,14 +79,21 @@ void Store::migrate() {
     c.exec("CREATE TABLE IF NOT EXISTS schema_migrations (version BIGINT PRIMARY KEY, applied_at BIGINT NOT NULL)");
   });
   int current = schemaVersion();
+  bool postgres = std::string(db_->kind()) == "postgres";
   for (const auto& m : kMigrations) {
     if (m.version <= current) continue;
+    bool applied = false;
     db_->transaction([&](Conn& c) {
+      // Servers starting together on one PostgreSQL database take turns; the
+      // version is read again under the lock (SQLite's write lock does the same).
+      if (postgres) c.exec("SELECT pg_advisory_xact_lock(7480)");
+      if (toInt(c.exec("SELECT MAX(version) FROM schema_migrations").at(0).at(0)) >= m.version) return;
+      applied = true;
       for (const char* s : m.statements) c.exec(s);
       c.exec("INSERT INTO schema_migrations (version, applied_at) VALUES ($1, $2)",
              {Param{std::int64_t{m.version}}, Param{std::int64_t{static_cast<std::int64_t>(time(nullptr))}}});
     });
-    log::info("storage: schema migrated to version {}", m.version);
+    if (applied) log::info("storage: schema migrated to version {}", m.version);
   }
 }
 
