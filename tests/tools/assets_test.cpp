@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -284,6 +285,50 @@ TEST(Assets, BundledFontsCoverEveryCharacterOfTheGameTexts) {
   EXPECT_GT(files, 0);
   // The subset keeps the basics whatever the texts hold.
   for (char32_t c : {U'A', U'\u0416', U'\u3002', U'\uFF01'}) EXPECT_TRUE(covered.count(c)) << std::hex << static_cast<uint32_t>(c);
+}
+
+// The cushion outlines the picture is drawn from are also what the physics
+// builds its cushions from: they must sit on the cloth edges, be as deep as
+// the cushions, and leave every pocket a mouth a ball can pass.
+TEST(TableGeometry, CushionsLineTheClothAndLeaveEveryPocketOpen) {
+  const json g = art::readJson(kSource / "assets" / "data" / "table_geometry.json");
+  const auto& c = g.at("cloth");
+  const double x0 = c.at("minX"), x1 = c.at("maxX"), y0 = c.at("minY"), y1 = c.at("maxY");
+  const double depth = g.at("cushionDepth"), ball = 2 * g.at("ballRadius").get<double>();
+  const auto& segments = g.at("cushions").at("segments");
+  ASSERT_EQ(segments.size(), 6u);
+  std::vector<std::pair<double, double>> tips;
+  for (const auto& s : segments) {
+    const auto& p = s.at("points");
+    ASSERT_EQ(p.size(), 4u) << s.at("side");
+    const double ax = p[0][0], ay = p[0][1], bx = p[1][0], by = p[1][1];
+    const bool horizontal = std::abs(ay - by) < 1e-9;
+    if (horizontal) {
+      EXPECT_TRUE(std::abs(ay - y0) < 1e-6 || std::abs(ay - y1) < 1e-6) << s.at("side") << " nose is off the cloth edge";
+      const double out = std::abs(ay - y0) < 1e-6 ? -depth : depth;
+      EXPECT_NEAR(p[2][1].get<double>(), ay + out, 1e-6) << s.at("side");
+      EXPECT_NEAR(p[3][1].get<double>(), ay + out, 1e-6) << s.at("side");
+    } else {
+      EXPECT_NEAR(ax, bx, 1e-9) << s.at("side") << " nose is neither along x nor along y";
+      EXPECT_TRUE(std::abs(ax - x0) < 1e-6 || std::abs(ax - x1) < 1e-6) << s.at("side") << " nose is off the cloth edge";
+      const double out = std::abs(ax - x0) < 1e-6 ? -depth : depth;
+      EXPECT_NEAR(p[2][0].get<double>(), ax + out, 1e-6) << s.at("side");
+      EXPECT_NEAR(p[3][0].get<double>(), ax + out, 1e-6) << s.at("side");
+    }
+    tips.emplace_back(ax, ay);
+    tips.emplace_back(bx, by);
+  }
+  // Each pocket's mouth: the two nose tips nearest its centre are at least 1.5 ball diameters apart.
+  for (const auto& pocket : g.at("pockets")) {
+    const double px = pocket.at("center").at(0), py = pocket.at("center").at(1);
+    EXPECT_TRUE(px < x0 || px > x1 || py < y0 || py > y1) << "pocket " << pocket.at("number") << " lies on the cloth";
+    std::vector<std::pair<double, std::pair<double, double>>> near;
+    for (const auto& t : tips) near.push_back({std::hypot(t.first - px, t.second - py), t});
+    std::sort(near.begin(), near.end());
+    const auto a = near[0].second, b = near[1].second;
+    EXPECT_GT(std::hypot(a.first - b.first, a.second - b.second), 1.5 * ball) << "pocket " << pocket.at("number") << " mouth";
+    EXPECT_GT(near[0].first, g.at("pocketMouthRadius").get<double>()) << "pocket " << pocket.at("number") << " hole covers a cushion nose";
+  }
 }
 
 // The table pictures must show the cloth, cushions and pockets where the
