@@ -1,6 +1,8 @@
 #include "netclient/room_client.h"
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 #include "io_impl.h"
 #include "netclient/callback_queue.h"
@@ -217,6 +219,17 @@ bool RoomClient::raiseEvent(int code, const proto::Content& content, bool reliab
   j["content"] = rt::contentToWire(content);
   j["reliable"] = reliable;
   impl_->send(j);
+  return true;
+}
+
+bool RoomClient::flush(int timeoutMs) {
+  auto conn = impl_->conn;
+  if (!conn) return false;
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  while (conn->pending() > 0) {
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
   return true;
 }
 

@@ -36,7 +36,7 @@ void WsConnection::open(std::string host, std::uint16_t port, std::string path, 
                 self->ws_.async_handshake(hostHeader, path, [self, first](beast::error_code ec) {
                   if (ec) return self->fail("handshake: " + ec.message());
                   self->open_ = true;
-                  self->queue_.push_front(first);
+                  self->queue_.emplace_front(first, false);
                   if (!self->writing_) self->doWrite();
                   self->doRead();
                   self->schedulePing();
@@ -47,9 +47,13 @@ void WsConnection::open(std::string host, std::uint16_t port, std::string path, 
 }
 
 void WsConnection::send(std::string text) {
+  ++pending_;
   asio::post(io_, [self = shared_from_this(), text = std::move(text)]() mutable {
-    if (self->closed_ || self->closing_) return;
-    self->queue_.push_back(std::move(text));
+    if (self->closed_ || self->closing_) {
+      --self->pending_;
+      return;
+    }
+    self->queue_.emplace_back(std::move(text), true);
     if (self->open_ && !self->writing_) self->doWrite();
   });
 }
@@ -87,7 +91,8 @@ void WsConnection::doWrite() {
   }
   writing_ = true;
   ws_.text(true);
-  ws_.async_write(asio::buffer(queue_.front()), [self = shared_from_this()](beast::error_code ec, std::size_t) {
+  ws_.async_write(asio::buffer(queue_.front().first), [self = shared_from_this()](beast::error_code ec, std::size_t) {
+    if (self->queue_.front().second) --self->pending_;
     self->queue_.pop_front();
     if (ec) {
       self->writing_ = false;
@@ -101,7 +106,7 @@ void WsConnection::schedulePing() {
   ping_.expires_after(std::chrono::seconds(20));
   ping_.async_wait([self = shared_from_this()](beast::error_code ec) {
     if (ec || self->closed_ || self->closing_) return;
-    self->queue_.push_back(proto::dump(proto::rt::message(proto::rt::op::kPing)));
+    self->queue_.emplace_back(proto::dump(proto::rt::message(proto::rt::op::kPing)), false);
     if (!self->writing_) self->doWrite();
     self->schedulePing();
   });

@@ -6,6 +6,7 @@
 #include <boost/asio/steady_timer.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/websocket.hpp>
+#include <atomic>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -29,6 +30,8 @@ class WsConnection : public std::enable_shared_from_this<WsConnection> {
   void send(std::string text);
   /// Thread-safe; ends the connection with a close handshake.
   void close();
+  /// Messages given to send() and not yet written to the socket.
+  int pending() const { return pending_.load(); }
 
  private:
   void doRead();
@@ -41,7 +44,8 @@ class WsConnection : public std::enable_shared_from_this<WsConnection> {
   boost::asio::ip::tcp::resolver resolver_;
   boost::asio::steady_timer ping_;
   boost::beast::flat_buffer buffer_;
-  std::deque<std::string> queue_;
+  std::deque<std::pair<std::string, bool>> queue_;  // text, counted in pending_
+  std::atomic<int> pending_{0};
   Callbacks cb_;
   bool open_ = false, writing_ = false, closed_ = false, closing_ = false;
 };

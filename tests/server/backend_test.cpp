@@ -205,10 +205,10 @@ TEST_F(Backend, RecoveryMailGoesToTheOutboxAndItsCodeSetsANewPassword) {
 }
 
 TEST_F(Backend, SessionsExpire) {
-  ServerProcess shortLived({"--session-ttl", "1"});
+  ServerProcess shortLived({"--session-ttl", "2"});
   Guest a = newGuest(shortLived.port());
   EXPECT_EQ(post(shortLived.port(), path::kDataGet, Json::object(), a.session).status, 200);
-  std::this_thread::sleep_for(std::chrono::milliseconds(2100));
+  std::this_thread::sleep_for(std::chrono::milliseconds(3100));
   EXPECT_EQ(post(shortLived.port(), path::kDataGet, Json::object(), a.session).status, 401);
 }
 

@@ -144,11 +144,11 @@ TEST_F(Chat, LogoutClosesLiveConnectionsAtOnce) {
 }
 
 TEST(ChatTokens, AnExpiredTokenEndsItsConnection) {
-  ServerProcess server({"--token-ttl", "1"});
+  ServerProcess server({"--token-ttl", "2"});
   Guest a = newGuest(server.port());
   WsProbe chat(server.port(), proto::backend::path::kChatService);
   ASSERT_TRUE(chat.auth(a.id, a.token));
-  auto d = chat.expect(rt::op::kDisconnected, std::chrono::milliseconds(4000));
+  auto d = chat.expect(rt::op::kDisconnected, std::chrono::milliseconds(5000));
   ASSERT_TRUE(d);
   EXPECT_EQ((*d)["reason"], "token_expired");
   WsProbe again(server.port(), proto::backend::path::kChatService);

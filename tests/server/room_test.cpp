@@ -178,11 +178,15 @@ TEST_F(Rooms, BackgroundTimeoutDropsAPausedClientAndTellsTheOther) {
   ASSERT_TRUE(waitFor([&] { return d->client.inRoom(); }, all));
 
   b->client.setBackgroundTimeout(1);
+  ASSERT_TRUE(b->client.raiseEvent(23, std::int32_t{1}));
   b->client.setBackground(true);
+  EXPECT_TRUE(b->client.flush());
   // 0 means never: c may stay away as long as it likes.
   c->client.setBackgroundTimeout(0);
   c->client.setBackground(true);
   ASSERT_TRUE(waitFor([&] { return a->saw("player_left:" + b->guest.id + ":disconnected"); }, all));
+  ASSERT_EQ(a->events.size(), 1u);
+  EXPECT_EQ(a->events[0].code, 23);
   ASSERT_TRUE(waitFor([&] { return !b->client.connected(); }, all));
   EXPECT_EQ(b->client.lastDisconnectReason(), "background_timeout");
 

@@ -57,6 +57,10 @@ class RoomClient {
   /// Raises an event to the other players. Outside a room nothing is sent
   /// and the call answers false.
   bool raiseEvent(int code, const proto::Content& content, bool reliable = true);
+  /// Waits until everything sent so far has been written to the socket (used
+  /// just before the app is suspended). False when that took longer than
+  /// the time-out or there is no connection.
+  bool flush(int timeoutMs = 200);
 
   bool connected() const;
   bool inRoom() const;
