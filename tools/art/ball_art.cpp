@@ -108,6 +108,9 @@ void generate(art::Job& job) {
   for (int n = 0; n <= 15; ++n) {
     const BallSurface ball(n, t);
     job.save(drawSprite(ball, size, t.at("spriteTiltDegrees").get<double>()), fmt::format("textures/ball_{}.png", n));
+    // Drawn small directly: a renderer shrinking the big sprite 3x with bilinear filtering blurs the number.
+    job.save(drawSprite(ball, t.at("iconSize").get<int>(), t.at("spriteTiltDegrees").get<double>()),
+             fmt::format("textures/ball_{}_icon.png", n));
     job.save(drawMap(ball, t.at("mapWidth").get<int>(), t.at("mapHeight").get<int>()),
              fmt::format("textures/ball_{}_map.png", n));
   }

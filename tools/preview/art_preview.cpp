@@ -199,8 +199,8 @@ void generate(art::Job& job) {
     place(cr, assets.get("gold_frame"), kW - 180, 70, 108, 108);
     text(cr, "Player", 250, 58, 26, true, {1, 1, 1, 1});
     text(cr, "Mei", kW - 330, 58, 26, true, {1, 1, 1, 1});
-    for (int i = 1; i <= 7; ++i) place(cr, assets.get(fmt::format("ball_{}", i)), 250 + (i - 1) * 44 + 20, 92, 38, 38);
-    for (int i = 9; i <= 15; ++i) place(cr, assets.get(fmt::format("ball_{}", i)), kW - 570 + (i - 9) * 44 + 20, 92, 38, 38);
+    for (int i = 1; i <= 7; ++i) place(cr, assets.get(fmt::format("ball_{}_icon", i)), 250 + (i - 1) * 44 + 20, 92, 38, 38);
+    for (int i = 9; i <= 15; ++i) place(cr, assets.get(fmt::format("ball_{}_icon", i)), kW - 570 + (i - 9) * 44 + 20, 92, 38, 38);
     place(cr, assets.get("coin"), kW / 2.0 - 70, 46, 44, 44);
     text(cr, "2,000", kW / 2.0 - 40, 56, 26, true, {1, 0.9, 0.5, 1});
     place(cr, assets.get("message_bubble"), 470, 300, 280, 131);
