@@ -195,6 +195,35 @@ art::Image magnifierFrame(const nlohmann::json& s) {
   return img;
 }
 
+// The ball-return trough, upright: a dark rounded channel between two
+// polished rails, lit from the left, at the table's scale (131 px per unit).
+art::Image returnRail(const nlohmann::json& s) {
+  const int w = s.at("width").get<int>(), h = s.at("height").get<int>();
+  const Rgba channel = art::colourAt(s, "channel"), edge = art::colourAt(s, "edge");
+  art::Image img(w, h);
+  auto outline = [&](cairo_t* cr) { art::roundedRect(cr, 4, 4, w - 8, h - 8, (w - 8) / 2.0); };
+  art::dropShadow(img, outline, {0, 0, 0, 0.6}, 4, 2, 3);
+  art::Context cr(img);
+  outline(cr);
+  cairo_pattern_t* metal = cairo_pattern_create_linear(4, 0, w - 4, 0);
+  cairo_pattern_add_color_stop_rgba(metal, 0, edge.r, edge.g, edge.b, 1);
+  cairo_pattern_add_color_stop_rgba(metal, 0.12, 1, 1, 1, 1);
+  cairo_pattern_add_color_stop_rgba(metal, 0.25, edge.r * 0.6, edge.g * 0.6, edge.b * 0.6, 1);
+  cairo_pattern_add_color_stop_rgba(metal, 0.75, edge.r * 0.5, edge.g * 0.5, edge.b * 0.5, 1);
+  cairo_pattern_add_color_stop_rgba(metal, 0.9, edge.r, edge.g, edge.b, 1);
+  cairo_pattern_add_color_stop_rgba(metal, 1, edge.r * 0.4, edge.g * 0.4, edge.b * 0.4, 1);
+  art::fillWith(cr, metal);
+  const double inset = w * 0.16;
+  art::roundedRect(cr, inset, inset, w - 2 * inset, h - 2 * inset, (w - 2 * inset) / 2.0);
+  cairo_pattern_t* trough = cairo_pattern_create_linear(inset, 0, w - inset, 0);
+  cairo_pattern_add_color_stop_rgba(trough, 0, 0, 0, 0, 1);
+  cairo_pattern_add_color_stop_rgba(trough, 0.45, channel.r, channel.g, channel.b, 1);
+  cairo_pattern_add_color_stop_rgba(trough, 0.8, channel.r * 2.2, channel.g * 2.2, channel.b * 2.2, 1);
+  cairo_pattern_add_color_stop_rgba(trough, 1, 0, 0, 0, 1);
+  art::fillWith(cr, trough);
+  return img;
+}
+
 void generate(art::Job& job) {
   const auto d = job.document("data");
   job.save(ballShadow(d.at("shadow")), "textures/ball_shadow.png");
@@ -205,6 +234,7 @@ void generate(art::Job& job) {
   job.save(callPocketMarker(d.at("callPocket")), "textures/call_pocket_marker.png");
   job.save(callPocketButton(d.at("callPocket")), "textures/call_pocket_button.png");
   job.save(magnifierFrame(d.at("magnifier")), "textures/magnifier_frame.png");
+  job.save(returnRail(d.at("returnRail")), "textures/return_rail.png");
 }
 
 }  // namespace
