@@ -55,14 +55,20 @@ struct RenderSettings {
   int sortingLayerIndex(std::string_view name) const;
 };
 
-/// Pixels of a drawn frame, RGBA, rows top to bottom.
+/// Pixels of a picture or a drawn frame, RGBA (straight alpha), rows top to bottom.
 struct PixelImage {
   int width = 0;
   int height = 0;
   std::vector<std::uint8_t> rgba;
   /// The pixel at (x, y) counted from the top-left corner.
   Color at(int x, int y) const;
+  void set(int x, int y, Color c);
   bool empty() const { return rgba.empty(); }
+  static PixelImage filled(int width, int height, Color c);
+  /// False, with the reason in `error`, when the file cannot be written.
+  bool savePng(const std::filesystem::path& file, std::string& error) const;
+  /// Reads a PNG (or any picture SDL_image reads); false, with the reason in `error`.
+  static bool load(const std::filesystem::path& file, PixelImage& out, std::string& error);
 };
 
 class Renderer : public EngineModule {

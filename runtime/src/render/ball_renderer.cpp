@@ -1,0 +1,164 @@
+#include "runtime/render/ball_renderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "render/painter.h"
+#include "render/pictures.h"
+#include "runtime/transform.h"
+
+namespace rt {
+
+namespace render {
+
+struct BallCache {
+  SDL_Renderer* owner = nullptr;
+  SDL_Texture* texture = nullptr;
+  int size = 0;  // texture side in pixels
+  Quat rotation{0, 0, 0, 0};
+  unsigned long long mapSerial = 0, shadeSerial = 0;
+  std::vector<std::uint32_t> pixels;
+  // the shading overlay resampled to the disc's diameter
+  SDL_Surface* shade = nullptr;
+  int shadeFor = 0;
+
+  ~BallCache() {
+    if (texture) SDL_DestroyTexture(texture);
+    if (shade) SDL_FreeSurface(shade);
+  }
+};
+
+}  // namespace render
+
+namespace {
+
+inline void unpack(std::uint32_t p, float out[4]) {
+  out[0] = static_cast<float>((p >> 16) & 255);
+  out[1] = static_cast<float>((p >> 8) & 255);
+  out[2] = static_cast<float>(p & 255);
+  out[3] = static_cast<float>(p >> 24);
+}
+
+// Bilinear sample of an equirectangular map: u wraps around, v is held at the poles.
+void sampleMap(const SDL_Surface* map, float u, float v, float out[3]) {
+  const int w = map->w, h = map->h;
+  float x = u - 0.5f, y = std::clamp(v - 0.5f, 0.0f, static_cast<float>(h - 1));
+  int x0 = static_cast<int>(std::floor(x)), y0 = static_cast<int>(y);
+  float fx = x - static_cast<float>(x0), fy = y - static_cast<float>(y0);
+  int x1 = x0 + 1, y1 = std::min(y0 + 1, h - 1);
+  x0 = ((x0 % w) + w) % w;
+  x1 = ((x1 % w) + w) % w;
+  auto px = [&](int xx, int yy) {
+    return reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(map->pixels) + yy * map->pitch)[xx];
+  };
+  float a[4], b[4], c[4], d[4];
+  unpack(px(x0, y0), a);
+  unpack(px(x1, y0), b);
+  unpack(px(x0, y1), c);
+  unpack(px(x1, y1), d);
+  for (int k = 0; k < 3; ++k) {
+    float top = a[k] + (b[k] - a[k]) * fx, bottom = c[k] + (d[k] - c[k]) * fx;
+    out[k] = top + (bottom - top) * fy;
+  }
+}
+
+bool sameRotation(Quat a, Quat b) {
+  float dot = a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w;
+  return std::fabs(dot) > 1.0f - 1e-7f;
+}
+
+}  // namespace
+
+BallRenderer::BallRenderer() : cache_(std::make_unique<render::BallCache>()) { sortingLayerName = "Default"; }
+BallRenderer::~BallRenderer() = default;
+
+void BallRenderer::draw(render::Painter& painter) {
+  const render::Picture* map = render::Pictures::instance().get(surfaceMap.name);
+  if (!map) return;
+  const render::Picture* shadePic = shade.empty() ? nullptr : render::Pictures::instance().get(shade.name);
+  const render::View& view = painter.view();
+  const Transform& t = transform();
+  const float rpxExact = radius * std::fabs(t.lossyScale().x) * view.pixelsPerUnit;
+  const int diameter = std::max(2, static_cast<int>(std::lround(2 * rpxExact)));
+  const int size = diameter + 2;
+  const float r = diameter * 0.5f;
+  const float c = size * 0.5f;
+  render::BallCache& k = *cache_;
+
+  // the view turned into the ball's own frame
+  const Quat toBall = t.rotation().inverse() * view.rotation;
+  bool redraw = !k.texture || k.owner != painter.sdl() || k.size != size || k.mapSerial != map->serial ||
+                k.shadeSerial != (shadePic ? shadePic->serial : 0) || !sameRotation(k.rotation, toBall);
+  if (k.owner != painter.sdl() || k.size != size) {
+    if (k.texture) SDL_DestroyTexture(k.texture);
+    k.texture = SDL_CreateTexture(painter.sdl(), SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, size, size);
+    if (!k.texture) return;
+    SDL_SetTextureBlendMode(k.texture, SDL_BLENDMODE_BLEND);
+    k.owner = painter.sdl();
+    k.size = size;
+    k.pixels.assign(static_cast<std::size_t>(size) * size, 0);
+  }
+  if (shadePic && (k.shadeFor != diameter || k.shadeSerial != shadePic->serial || !k.shade)) {
+    if (k.shade) SDL_FreeSurface(k.shade);
+    k.shade = render::resample(shadePic->surface, diameter, diameter);
+    k.shadeFor = diameter;
+  }
+  if (redraw) {
+    ++painter.stats.ballsRedrawn;
+    k.rotation = toBall;
+    k.mapSerial = map->serial;
+    k.shadeSerial = shadePic ? shadePic->serial : 0;
+    // rows of the rotation matrix of toBall
+    const float x = toBall.x, y = toBall.y, z = toBall.z, w = toBall.w;
+    const float m00 = 1 - 2 * (y * y + z * z), m01 = 2 * (x * y - w * z), m02 = 2 * (x * z + w * y);
+    const float m10 = 2 * (x * y + w * z), m11 = 1 - 2 * (x * x + z * z), m12 = 2 * (y * z - w * x);
+    const float m20 = 2 * (x * z - w * y), m21 = 2 * (y * z + w * x), m22 = 1 - 2 * (x * x + y * y);
+    const float mapW = static_cast<float>(map->width), mapH = static_cast<float>(map->height);
+    for (int py = 0; py < size; ++py) {
+      for (int px = 0; px < size; ++px) {
+        float nx = (px + 0.5f - c) / r, ny = -(py + 0.5f - c) / r;
+        float d = std::sqrt(nx * nx + ny * ny);
+        float cover = std::clamp((1.0f - d) * r + 0.5f, 0.0f, 1.0f);
+        std::uint32_t& out = k.pixels[static_cast<std::size_t>(py) * size + px];
+        if (cover <= 0) {
+          out = 0;
+          continue;
+        }
+        if (d > 1) {
+          nx /= d;
+          ny /= d;
+        }
+        // the visible half faces the camera, which looks along +z of the view
+        float nz = -std::sqrt(std::max(0.0f, 1.0f - nx * nx - ny * ny));
+        float bx = m00 * nx + m01 * ny + m02 * nz;
+        float by = m10 * nx + m11 * ny + m12 * nz;
+        float bz = m20 * nx + m21 * ny + m22 * nz;
+        // longitude 0 faces the viewer of an unturned ball, so the numbers read the right way round
+        float lon = std::atan2(bx, -bz), lat = std::asin(std::clamp(by, -1.0f, 1.0f));
+        float col[3];
+        sampleMap(map->surface, (lon + kPi) / (2 * kPi) * mapW, (kPi / 2 - lat) / kPi * mapH, col);
+        if (k.shade) {
+          int sx = px - 1, sy = py - 1;
+          if (sx >= 0 && sy >= 0 && sx < k.shade->w && sy < k.shade->h) {
+            float s[4];
+            unpack(reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(k.shade->pixels) +
+                                                          sy * k.shade->pitch)[sx],
+                   s);
+            float a = s[3] / 255.0f;
+            for (int ch = 0; ch < 3; ++ch) col[ch] = s[ch] * a + col[ch] * (1 - a);
+          }
+        }
+        auto u8 = [](float v) { return static_cast<std::uint32_t>(std::clamp(std::lround(v), 0L, 255L)); };
+        out = (u8(cover * 255.0f) << 24) | (u8(col[0]) << 16) | (u8(col[1]) << 8) | u8(col[2]);
+      }
+    }
+    SDL_UpdateTexture(k.texture, nullptr, k.pixels.data(), size * 4);
+  }
+  Vec2 centre = view.toScreen(t.position());
+  SDL_FRect dst{std::round(centre.x - c), std::round(centre.y - c), static_cast<float>(size), static_cast<float>(size)};
+  painter.drawTexture(k.texture, dst, color_);
+}
+
+}  // namespace rt

@@ -1,0 +1,130 @@
+#pragma once
+// The drawing operations components use, in SDL's screen pixels (origin at
+// the top-left corner, y down). Keeps the textures of pictures, including
+// copies resampled to the size they are drawn at, so the software renderer
+// (which samples the nearest texel) draws smooth pictures and blits at 1:1.
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "render/device.h"
+#include "render/pictures.h"
+#include "runtime/math.h"
+#include "runtime/render/renderer.h"
+
+namespace rt {
+class Camera;
+}
+
+namespace rt::render {
+
+class Fonts;
+
+/// The camera a world renderer draws through.
+struct View {
+  Vec3 position;
+  Quat inverseRotation;
+  Quat rotation;
+  float pixelsPerUnit = 1;
+  int width = 0, height = 0;
+  std::uint32_t cullingMask = 0xffffffffu;
+
+  /// World point to SDL screen pixels.
+  Vec2 toScreen(Vec3 world) const {
+    Vec3 l = inverseRotation * (world - position);
+    return {width * 0.5f + l.x * pixelsPerUnit, height * 0.5f - l.y * pixelsPerUnit};
+  }
+  /// World direction to a screen direction (y down), in pixels per world unit.
+  Vec2 toScreenDirection(Vec3 dir) const {
+    Vec3 l = inverseRotation * dir;
+    return {l.x * pixelsPerUnit, -l.y * pixelsPerUnit};
+  }
+  static View of(const Camera& camera, int width, int height);
+};
+
+struct Quad {
+  // top-left, top-right, bottom-right, bottom-left of the picture
+  Vec2 p[4];
+};
+
+class Painter {
+ public:
+  Painter(Device& device, const RenderSettings& settings);
+  ~Painter();
+  Painter(const Painter&) = delete;
+  Painter& operator=(const Painter&) = delete;
+
+  Device& device() { return device_; }
+  SDL_Renderer* sdl() { return device_.sdl(); }
+  const RenderSettings& settings() const { return settings_; }
+  void setSettings(const RenderSettings& s) { settings_ = s; }
+  Fonts& fonts();
+
+  void beginFrame(std::uint64_t frame);
+  void endFrame();
+  std::uint64_t frame() const { return frame_; }
+
+  void setView(const View& v) { view_ = v; }
+  const View& view() const { return view_; }
+
+  /// The picture (or the part `src` of it, in its pixels) over the quad. Null
+  /// picture: a plain quad of the colour.
+  /// uniformScale > 0 picks the resampled copy for that scale (nine slices
+  /// share one copy); otherwise the scale follows from the quad.
+  void drawPicture(const Picture* picture, const Quad& quad, Color color, const SDL_FRect* src = nullptr,
+                   float uniformScale = 0);
+  /// A texture the caller owns over a quad.
+  void drawTextureQuad(SDL_Texture* texture, const Quad& quad, Color color);
+  void fillQuad(const Quad& quad, Color color);
+  /// Triangles of a picture; u, v of the vertices in the picture's pixels.
+  struct Vertex {
+    Vec2 pos;
+    Vec2 uv;
+    Color color;
+  };
+  void drawTriangles(const Picture* picture, const std::vector<Vertex>& vertices, const std::vector<int>& indices,
+                     float scaleX, float scaleY);
+  /// A texture the caller owns, at its own size.
+  void drawTexture(SDL_Texture* texture, const SDL_FRect& dst, Color color);
+  /// A texture across the width of a line: soft at both edges.
+  SDL_Texture* featherTexture() const { return feather_; }
+  void drawGeometry(SDL_Texture* texture, const std::vector<SDL_Vertex>& v, const std::vector<int>& idx);
+
+  /// Clip rectangle in SDL pixels; null for none.
+  void setClip(const SDL_Rect* rect);
+
+  /// The texture of a picture at its own size, or resampled to w x h.
+  SDL_Texture* texture(const Picture& picture, int w = 0, int h = 0);
+  /// Whether pictures drawn at another size are resampled first.
+  bool resamples(float sx, float sy) const;
+
+  Renderer::FrameStats stats;
+
+ private:
+  struct Entry {
+    SDL_Texture* texture = nullptr;
+    unsigned long long serial = 0;
+    std::uint64_t lastUsed = 0;
+    std::size_t pixels = 0;
+  };
+  Device& device_;
+  RenderSettings settings_;
+  View view_;
+  std::uint64_t frame_ = 0;
+  std::map<std::tuple<const Picture*, int, int>, Entry> textures_;
+  std::size_t resampledThisFrame_ = 0;
+  SDL_Texture* feather_ = nullptr;
+  SDL_Texture* white_ = nullptr;
+};
+
+inline SDL_Color toSdl(Color c) {
+  auto b = [](float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); };
+  return {b(c.r), b(c.g), b(c.b), b(c.a)};
+}
+
+}  // namespace rt::render

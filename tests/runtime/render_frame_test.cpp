@@ -1,0 +1,238 @@
+#include "runtime/render/renderer.h"
+
+#include <gtest/gtest.h>
+
+#include "render_fixture.h"
+#include "runtime/log.h"
+#include "runtime/render/ball_renderer.h"
+#include "runtime/render/image.h"
+#include "runtime/render/line_renderer.h"
+#include "runtime/render/sprite_renderer.h"
+
+namespace {
+
+using rendertest::describe;
+using rendertest::near;
+using rendertest::RenderFixture;
+
+const rt::Color kRed{1, 0, 0, 1};
+const rt::Color kBlue{0, 0, 1, 1};
+const rt::Color kGreen{0, 1, 0, 1};
+
+struct PlacementCase {
+  int width, height;
+};
+
+class SpritePlacement : public RenderFixture, public ::testing::WithParamInterface<PlacementCase> {};
+
+// A 0.2-unit square at (2, 1): its centre lands where the camera says, for 16:9 and 2:1 screens.
+TEST_P(SpritePlacement, LandsOnThePixelTheCameraGives) {
+  const auto [w, h] = GetParam();
+  start(w, h, 5);
+  auto& o = engine_->createObject("Square");
+  o.transform().setPosition({2, 1, 0});
+  auto& sr = o.addComponent<rt::SpriteRenderer>();
+  sr.setSprite(picture("red", 20, 20, kRed));
+  sr.pixelsPerUnit = 100;
+  rt::PixelImage img = frame();
+  ASSERT_EQ(img.width, w);
+  ASSERT_EQ(img.height, h);
+
+  const float k = h / 10.0f;  // pixels per world unit
+  const float cx = w / 2.0f + 2 * k, cy = h / 2.0f - 1 * k;
+  rt::Vec3 s = camera_->worldToScreenPoint({2, 1, 0});
+  EXPECT_NEAR(s.x, cx, 0.01);
+  EXPECT_NEAR(h - s.y, cy, 0.01);  // screen points count from the bottom
+  const float half = 0.1f * k;
+  EXPECT_TRUE(near(img.at(int(cx), int(cy)), kRed)) << describe(img.at(int(cx), int(cy)));
+  EXPECT_TRUE(near(img.at(int(cx - half + 1), int(cy - half + 1)), kRed));
+  EXPECT_TRUE(near(img.at(int(cx + half - 2), int(cy + half - 2)), kRed));
+  EXPECT_TRUE(near(img.at(int(cx - half - 2), int(cy)), rt::Color::black()));
+  EXPECT_TRUE(near(img.at(int(cx + half + 2), int(cy)), rt::Color::black()));
+  EXPECT_TRUE(near(img.at(int(cx), int(cy - half - 2)), rt::Color::black()));
+  EXPECT_TRUE(near(img.at(int(cx), int(cy + half + 2)), rt::Color::black()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Aspects, SpritePlacement, ::testing::Values(PlacementCase{1920, 1080}, PlacementCase{1200, 600}));
+
+struct SortCase {
+  const char* what;
+  const char* layerA;
+  int orderA;
+  float zA;
+  const char* layerB;
+  int orderB;
+  float zB;
+  bool aOnTop;
+};
+
+class Sorting : public RenderFixture, public ::testing::WithParamInterface<SortCase> {};
+
+// Two squares over each other (A made first): layer, then order, then z decide which shows.
+TEST_P(Sorting, DecidesWhichIsOnTop) {
+  const SortCase& c = GetParam();
+  start(400, 400, 5);
+  auto add = [&](const char* name, rt::Color col, const char* layer, int order, float z) {
+    auto& o = engine_->createObject(name);
+    o.transform().setPosition({0, 0, z});
+    auto& sr = o.addComponent<rt::SpriteRenderer>();
+    sr.setSprite(picture(name, 100, 100, col));
+    sr.sortingLayerName = layer;
+    sr.sortingOrder = order;
+  };
+  add("A", kRed, c.layerA, c.orderA, c.zA);
+  add("B", kBlue, c.layerB, c.orderB, c.zB);
+  rt::PixelImage img = frame();
+  rt::Color centre = img.at(200, 200);
+  EXPECT_TRUE(near(centre, c.aOnTop ? kRed : kBlue)) << c.what << ": " << describe(centre);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Sorting,
+    ::testing::Values(SortCase{"later layer wins over order", "Balls", 0, 0, "tableLayer", 50, 0, true},
+                      SortCase{"higher order wins in a layer", "Default", 3, 0, "Default", 2, 0, true},
+                      SortCase{"higher order wins over z", "Default", 1, 5, "Default", 0, -5, true},
+                      SortCase{"same order: nearer (smaller z) on top", "Default", 0, 1, "Default", 0, -1, false},
+                      SortCase{"same everything: the later enabled on top", "Default", 0, 0, "Default", 0, 0, false}),
+    [](const auto& info) { return "case" + std::to_string(info.index); });
+
+TEST_F(RenderFixture, TranslucentSpriteBlendsWithWhatIsUnder) {
+  start(200, 200, 5, kBlue);
+  auto& o = engine_->createObject("Half");
+  auto& sr = o.addComponent<rt::SpriteRenderer>();
+  sr.setSprite(picture("white", 100, 100, rt::Color::white()));
+  sr.setColor({1, 0, 0, 0.5f});
+  rt::Color c = frame().at(100, 100);
+  EXPECT_TRUE(near(c, {0.5f, 0, 0.5f, 1}, 4.0f / 255)) << describe(c);
+  EXPECT_NEAR(c.a, 1.0f, 0.01);  // the frame itself stays opaque
+}
+
+TEST_F(RenderFixture, RadialFillAtAQuarterCoversOneQuarter) {
+  start(400, 400);
+  auto& o = engine_->createObject("Clock");
+  auto& img = o.addComponent<rt::Image>();
+  img.setSprite(picture("white", 64, 64, rt::Color::white()));
+  img.type = rt::Image::Type::Filled;
+  img.fillMethod = rt::Image::FillMethod::Radial360;
+  img.fillOrigin = rt::Image::Top;
+  img.fillClockwise = true;
+  img.fillAmount = 0.25f;
+  img.rect = rt::ScreenRect(100, 100, 200, 200);  // screen pixels 100..300 both ways
+  rt::PixelImage f = frame();
+  int lit = 0, litOutsideQuarter = 0;
+  for (int y = 100; y < 300; ++y) {
+    for (int x = 100; x < 300; ++x) {
+      if (f.at(x, y).r > 0.5f) {
+        ++lit;
+        // clockwise from the top: the upper right quarter (top-left origin: x >= 200, y < 200)
+        if (!(x >= 199 && y <= 200)) ++litOutsideQuarter;
+      }
+    }
+  }
+  EXPECT_NEAR(lit, 10000, 300);
+  EXPECT_LT(litOutsideQuarter, 250);
+  EXPECT_GT(f.at(250, 150).r, 0.9f);
+  EXPECT_LT(f.at(150, 150).r, 0.1f);
+  EXPECT_LT(f.at(250, 250).r, 0.1f);
+
+  // counter-clockwise takes the upper left quarter instead
+  img.fillClockwise = false;
+  f = frame();
+  EXPECT_GT(f.at(150, 150).r, 0.9f);
+  EXPECT_LT(f.at(250, 150).r, 0.1f);
+}
+
+// Clips the graphics under it to a fixed rectangle, as a scroll view's viewport does.
+class FixedClip : public rt::Component, public rt::ScreenClip {
+ public:
+  rt::ScreenRect area;
+  bool clipRect(rt::ScreenRect& out) const override {
+    out = area;
+    return true;
+  }
+};
+
+TEST_F(RenderFixture, ClipRectangleHidesWhatLiesOutside) {
+  start(300, 300);
+  auto& viewport = engine_->createObject("Viewport");
+  viewport.addComponent<FixedClip>().area = rt::ScreenRect(0, 150, 300, 150);  // the upper half (y up)
+  auto& item = engine_->createObject("Item", &viewport.transform());
+  auto& img = item.addComponent<rt::Image>();
+  img.setColor(kGreen);
+  img.rect = rt::ScreenRect(50, 50, 200, 200);
+  auto& outside = engine_->createObject("Outside");
+  auto& free = outside.addComponent<rt::Image>();
+  free.setColor(kRed);
+  free.rect = rt::ScreenRect(0, 0, 20, 20);
+  rt::PixelImage f = frame();
+  EXPECT_TRUE(near(f.at(150, 100), kGreen));           // inside the clip (top-left origin)
+  EXPECT_TRUE(near(f.at(150, 200), rt::Color::black()));  // below the clip
+  EXPECT_TRUE(near(f.at(5, 295), kRed));                  // not under the clip: drawn
+}
+
+TEST_F(RenderFixture, LineDrawsBetweenItsPointsAtItsWidth) {
+  start(400, 400, 5);  // 40 pixels per unit
+  auto& o = engine_->createObject("Line");
+  auto& line = o.addComponent<rt::LineRenderer>();
+  line.setPositions({{-2, 0, -3}, {2, 0, -3}});
+  line.setWidth(0.25f, 0.25f);  // 10 pixels
+  line.setColors(kGreen, kGreen);
+  rt::PixelImage f = frame();
+  EXPECT_TRUE(near(f.at(200, 200), kGreen));
+  EXPECT_TRUE(near(f.at(130, 197), kGreen));
+  EXPECT_TRUE(near(f.at(200, 210), rt::Color::black()));
+  EXPECT_TRUE(near(f.at(200, 190), rt::Color::black()));
+  EXPECT_TRUE(near(f.at(100, 200), rt::Color::black()));  // past the end at x = -2 (120 px)
+}
+
+TEST_F(RenderFixture, BallShowsItsTurnAndIsRedrawnOnlyWhenItTurns) {
+  start(300, 300, 1);  // 150 pixels per unit: a 57-pixel ball
+  auto& o = engine_->createObject("Ball9");
+  auto& ball = o.addComponent<rt::BallRenderer>();
+  ball.setSurfaceMap("textures/ball_9_map.png");
+  rt::PixelImage first = frame();
+  EXPECT_EQ(renderer_->lastFrameStats().ballsRedrawn, 1);
+  rt::PixelImage again = frame();
+  EXPECT_EQ(renderer_->lastFrameStats().ballsRedrawn, 0);
+  EXPECT_EQ(first.rgba, again.rgba);
+
+  // a quarter turn about x brings the white cap of the stripe to the front
+  o.transform().setRotation(rt::Quat::euler(90, 0, 0));
+  rt::PixelImage turned = frame();
+  EXPECT_EQ(renderer_->lastFrameStats().ballsRedrawn, 1);
+  int differing = 0;
+  for (int y = 130; y < 170; ++y) {
+    for (int x = 130; x < 170; ++x) differing += !near(first.at(x, y), turned.at(x, y), 0.1f);
+  }
+  EXPECT_GT(differing, 200);
+  // outside the disc nothing is drawn
+  EXPECT_TRUE(near(turned.at(150, 150 - 40), rt::Color::black()));
+}
+
+TEST_F(RenderFixture, MissingPictureIsNamedInTheErrors) {
+  start(100, 100);
+  rt::LogCapture log;
+  auto& o = engine_->createObject("Broken");
+  o.addComponent<rt::SpriteRenderer>().setSprite("textures/no_such_picture.png");
+  frame();
+  auto errors = renderer_->assetErrors();
+  ASSERT_FALSE(errors.empty());
+  EXPECT_NE(std::find(errors.begin(), errors.end(), "textures/no_such_picture.png"), errors.end());
+  EXPECT_TRUE(log.contains("textures/no_such_picture.png"));
+  EXPECT_FALSE(renderer_->preloadPicture("textures/also_missing.png"));
+}
+
+TEST_F(RenderFixture, ScreenshotIsAPngOfTheFrameSize) {
+  start(320, 180, 5, kBlue);
+  frame();
+  std::string error;
+  auto file = scratch_ / "shot.png";
+  ASSERT_TRUE(renderer_->savePng(file, error)) << error;
+  rt::PixelImage back;
+  ASSERT_TRUE(rt::PixelImage::load(file, back, error)) << error;
+  EXPECT_EQ(back.width, 320);
+  EXPECT_EQ(back.height, 180);
+  EXPECT_TRUE(near(back.at(10, 10), kBlue));
+}
+
+}  // namespace

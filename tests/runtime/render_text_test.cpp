@@ -1,0 +1,104 @@
+#include "runtime/render/text.h"
+
+#include <gtest/gtest.h>
+
+#include "render_fixture.h"
+#include "runtime/log.h"
+
+namespace {
+
+using rendertest::RenderFixture;
+
+struct Script {
+  const char* name;
+  const char* text;
+};
+
+class TextScripts : public RenderFixture, public ::testing::WithParamInterface<Script> {};
+
+int litPixels(const rt::PixelImage& f, int x0, int y0, int x1, int y1) {
+  int n = 0;
+  for (int y = y0; y < y1; ++y) {
+    for (int x = x0; x < x1; ++x) n += f.at(x, y).r > 0.5f;
+  }
+  return n;
+}
+
+// Every script the players' names come in shows real letters: some font of
+// the chain has each character, and the letters cover part of the box.
+TEST_P(TextScripts, DrawLettersWithNoMissingCharacter) {
+  start(800, 200);
+  rt::LogCapture log;
+  auto& o = engine_->createObject("Name");
+  auto& t = o.addComponent<rt::Text>();
+  t.setText(GetParam().text);
+  t.fontSize = 48;
+  t.rect = rt::ScreenRect(20, 50, 760, 100);
+  t.alignment = rt::TextAnchor::MiddleLeft;
+  rt::PixelImage f = frame();
+  int lit = litPixels(f, 0, 0, 800, 200);
+  EXPECT_GT(lit, 400) << GetParam().name;
+  EXPECT_FALSE(log.contains("no font has the character")) << GetParam().name;
+  EXPECT_TRUE(renderer_->assetErrors().empty());
+  EXPECT_GT(t.preferredWidth(), 40.0f);
+  EXPECT_LT(t.preferredWidth(), 760.0f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, TextScripts,
+                         ::testing::Values(Script{"Latin", "Player Ünal"}, Script{"Cyrillic", "Дмитрий Соколов"},
+                                           Script{"Thai", "สมชาย ใจดี"}, Script{"Japanese", "さくら"},
+                                           Script{"Chinese", "王伟"}, Script{"Mixed", "Mei 美 กุ้ง Ива"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(RenderFixture, TextAlignsInsideItsRectangle) {
+  start(600, 200);
+  auto& o = engine_->createObject("Label");
+  auto& t = o.addComponent<rt::Text>();
+  t.setText("Your turn");
+  t.fontSize = 40;
+  t.rect = rt::ScreenRect(0, 0, 600, 200);
+  t.alignment = rt::TextAnchor::UpperLeft;
+  rt::PixelImage f = frame();
+  EXPECT_GT(litPixels(f, 0, 0, 300, 100), 100);
+  EXPECT_EQ(litPixels(f, 300, 0, 600, 200), 0);
+  t.alignment = rt::TextAnchor::LowerRight;
+  f = frame();
+  EXPECT_EQ(litPixels(f, 0, 0, 300, 200), 0);
+  EXPECT_GT(litPixels(f, 300, 100, 600, 200), 100);
+}
+
+TEST_F(RenderFixture, WrappedTextGrowsDownAndKeepsInsideTheWidth) {
+  start(400, 400);
+  auto& o = engine_->createObject("Rules");
+  auto& t = o.addComponent<rt::Text>();
+  t.setText("The player who pockets the eight ball wins the game");
+  t.fontSize = 30;
+  t.rect = rt::ScreenRect(0, 0, 200, 400);
+  const float oneLine = t.preferredHeight(0);
+  const float wrapped = t.preferredHeight(200);
+  EXPECT_GT(wrapped, 3 * oneLine);
+  EXPECT_GT(t.preferredWidth(), 400.0f);
+  rt::PixelImage f = frame();
+  EXPECT_EQ(litPixels(f, 202, 0, 400, 400), 0);
+  EXPECT_GT(litPixels(f, 0, 3 * static_cast<int>(oneLine), 200, 400), 50);
+
+  // a Chinese sentence has no spaces and still breaks between characters
+  t.setText("王伟王伟王伟王伟王伟王伟王伟王伟");
+  EXPECT_GT(t.preferredHeight(200), 2 * t.preferredHeight(0));
+}
+
+TEST_F(RenderFixture, BoldAndLayoutScaleChangeTheMeasuredWidth) {
+  start(400, 200);
+  auto& o = engine_->createObject("Gold");
+  auto& t = o.addComponent<rt::Text>();
+  t.setText("2,000,000");
+  t.fontSize = 32;
+  const float regular = t.preferredWidth();
+  t.bold = true;
+  EXPECT_GT(t.preferredWidth(), regular);
+  // measured in layout units: a layout scale of 2 draws twice as large but measures about the same
+  t.rect.scale = 2;
+  EXPECT_NEAR(t.preferredWidth(), regular * 1.05f, regular * 0.1f);
+}
+
+}  // namespace
