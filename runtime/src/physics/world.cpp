@@ -15,6 +15,8 @@ Quat fromBt(const btQuaternion& q) { return {q.x(), q.y(), q.z(), q.w()}; }
 
 namespace {
 
+constexpr btScalar kContactBreakingThreshold = 1e-4f;
+
 float maxAbs(Vec3 s) { return std::max({std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)}); }
 Vec3 absVec(Vec3 s) { return {std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)}; }
 
@@ -57,6 +59,15 @@ bool Dispatcher::needsResponse(const btCollisionObject* a, const btCollisionObje
   return btCollisionDispatcher::needsResponse(a, b) && world_.pairAllowed(a, b);
 }
 
+btPersistentManifold* Dispatcher::getNewManifold(const btCollisionObject* a, const btCollisionObject* b) {
+  btPersistentManifold* m = btCollisionDispatcher::getNewManifold(a, b);
+  // Bullet keeps contact points a little apart and the solver takes the gap
+  // off the bounce (a ball rolled into a cushion came back at 0.55 of its
+  // speed instead of 0.85): only points that all but touch are kept
+  m->setContactBreakingThreshold(std::min(m->getContactBreakingThreshold(), kContactBreakingThreshold));
+  return m;
+}
+
 World::World(Physics& physics) : physics_(physics) {
   config_ = std::make_unique<btDefaultCollisionConfiguration>();
   dispatcher_ = std::make_unique<Dispatcher>(config_.get(), *this);
@@ -70,6 +81,9 @@ World::World(Physics& physics) : physics_(physics) {
   // slow ball-ball hits keep their bounce: restitution applies at every speed
   info.m_restitutionVelocityThreshold = 0;
   info.m_numIterations = settings().solverIterations;
+  // overlaps are pushed apart without adding speed, however shallow
+  info.m_splitImpulse = true;
+  info.m_splitImpulsePenetrationThreshold = BT_LARGE_FLOAT;
   // friction along the cushion and across it (the cushion takes spin off a ball)
   info.m_solverMode |= SOLVER_USE_2_FRICTION_DIRECTIONS;
   gContactAddedCallback = combineMaterials;
@@ -189,14 +203,18 @@ void World::removeCollider(Collider& collider) {
   }
   std::erase_if(events_, [&](const Event& e) { return e.receiver == &collider; });
   std::erase_if(pendingExits_, [&](const Event& e) { return e.receiver == &collider; });
-  if (BodyState* b = c->body) {
+  BodyState* b = c->body;
+  if (b) {
     b->collider = nullptr;
     c->body = nullptr;
-    rebuildBody(*b);
-    attachColliderTo(*b);
   }
   dropFixed(*c);
   collider.state_ = nullptr;
+  if (b) {
+    // the body's shape goes before the shape is freed; another collider may take its place
+    rebuildBody(*b);
+    attachColliderTo(*b);
+  }
   std::erase_if(colliders_, [c](auto& p) { return p.get() == c; });
 }
 

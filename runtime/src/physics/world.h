@@ -54,6 +54,7 @@ class Dispatcher : public btCollisionDispatcher {
   Dispatcher(btCollisionConfiguration* config, World& world) : btCollisionDispatcher(config), world_(world) {}
   bool needsCollision(const btCollisionObject* a, const btCollisionObject* b) override;
   bool needsResponse(const btCollisionObject* a, const btCollisionObject* b) override;
+  btPersistentManifold* getNewManifold(const btCollisionObject* a, const btCollisionObject* b) override;
 
  private:
   World& world_;

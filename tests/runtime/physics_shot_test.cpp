@@ -1,0 +1,219 @@
+#include "runtime/physics/physics.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "physics_fixture.h"
+
+namespace {
+
+using physics_test::World;
+
+float degrees(rt::Vec3 v) { return std::atan2(v.y, v.x) * rt::kRad2Deg; }
+
+// The cue ball 0.5 units short of an object ball, hit straight at it with
+// the tip at a height offset along the table normal (negative z is up off the cloth).
+struct StraightShot {
+  float offsetZ;
+  float endX;  // where the cue ball comes to rest
+  float objectX;
+};
+
+StraightShot straightShot(float offsetZ) {
+  World w;
+  auto& cue = w.ball("WhiteBall", {-0.88f, 0});
+  auto& object = w.ball("Ball1", {0, 0});
+  w.runSeconds(0.05f);
+  World::strike(cue, {0.9f, 0, 0}, {0, 0, offsetZ});
+  w.runSeconds(8);
+  return {offsetZ, cue.position().x, object.position().x};
+}
+
+TEST(PhysicsShotTest, CentreHitStunsLowHitDrawsHighHitFollows) {
+  const float contactX = -0.38f;
+  StraightShot stun = straightShot(0);
+  StraightShot draw = straightShot(0.08f);
+  StraightShot follow = straightShot(-0.08f);
+  // the cue ball gives its speed to the object ball and stays about where it hit
+  EXPECT_NEAR(stun.endX, contactX, 0.4f);
+  EXPECT_GT(stun.objectX, 10);
+  // back spin brings it back, top spin carries it on
+  EXPECT_LT(draw.endX, contactX - 1.5f);
+  EXPECT_GT(follow.endX, contactX + 1.5f);
+}
+
+TEST(PhysicsShotTest, SlidingBallTurnsToRollingAtFiveSeventhsOfItsSpeed) {
+  World w;
+  auto& ball = w.ball("Ball1", {0, 0});
+  w.runSeconds(0.05f);
+  World::strike(ball, {0.7f, 0, 0});
+  float v0 = 0.7f / 0.035f;
+  w.runSeconds(0.5f);
+  // rolling: the cloth contact point no longer slips
+  rt::Vec3 slip = rt::clothSlip(w.physics.settings().cloth, 0.19f, ball.velocity(), ball.angularVelocity());
+  EXPECT_LT(slip.magnitude(), 1e-3f);
+  float rollingSpeed = ball.velocity().magnitude();
+  float decelerated = 0.5f * 0.01f * 65.4f;  // at most half a second of rolling resistance
+  EXPECT_NEAR(rollingSpeed, v0 * 5 / 7, decelerated);
+  EXPECT_LT(rollingSpeed, v0 * 5 / 7);
+}
+
+TEST(PhysicsShotTest, BallRolledIntoACushionComesBackSlower) {
+  World w;
+  w.wall("Cushion", {8.5f, 0}, {1, 6});
+  auto& ball = w.ball("Ball1", {0, 0});
+  w.runSeconds(0.05f);
+  World::strike(ball, {0.4f, 0, 0});
+  w.runSeconds(0.45f);  // rolling by now, well short of the cushion
+  float before = ball.velocity().x;
+  ASSERT_GT(before, 0);
+  for (int i = 0; i < 600 && ball.velocity().x > 0; ++i) w.engine.runFrame();
+  float after = -ball.velocity().x;
+  ASSERT_GT(after, 0) << "the ball came back";
+  // the cushion keeps about its restitution of the speed
+  EXPECT_LT(after, before * 0.9f);
+  EXPECT_GT(after, before * 0.7f);
+  // and the spin the ball carried in slows it further as it grips the cloth again
+  w.runSeconds(1);
+  EXPECT_LT(-ball.velocity().x, after * 0.8f);
+}
+
+TEST(PhysicsShotTest, SideSpinChangesTheReboundAngle) {
+  auto rebound = [](float side) {
+    World w;
+    w.wall("Cushion", {0, 3.2f}, {12, 1});
+    auto& ball = w.ball("Ball1", {-2, 0});
+    w.runSeconds(0.05f);
+    // in at 45 degrees; the offset along world y turns about the table normal
+    rt::Vec3 dir = rt::Vec3{1, 1, 0}.normalized();
+    rt::Vec3 offset = rt::Vec3{-dir.y, dir.x, 0} * side;
+    World::strike(ball, dir * 0.6f, offset);
+    for (int i = 0; i < 240 && ball.velocity().y >= 0; ++i) w.runSeconds(1.0f / 60);
+    w.runSeconds(0.2f);
+    return degrees(ball.velocity());
+  };
+  float plain = rebound(0);
+  float left = rebound(0.08f);
+  float right = rebound(-0.08f);
+  // without spin the ball leaves near the mirror angle (-45), slowed along the normal
+  EXPECT_LT(plain, -30);
+  EXPECT_GT(plain, -70);
+  EXPECT_GT(std::fabs(left - right), 10) << "left " << left << " right " << right;
+  EXPECT_TRUE((left - plain) * (right - plain) < 0) << "the two spins turn the rebound opposite ways";
+}
+
+TEST(PhysicsShotTest, FastBallDoesNotPassThroughAThinObstacleOrABall) {
+  for (float start : {0.0f, 0.037f, 0.071f, 0.113f, 0.149f}) {
+    World w;
+    w.wall("Thin", {3, 0}, {0.02f, 4});
+    auto& ball = w.ball("Ball1", {start, 0});
+    w.runSeconds(0.05f);
+    World::strike(ball, {2.6f, 0, 0});  // the strongest cue at full power
+    w.runSeconds(0.5f);
+    EXPECT_LT(ball.position().x, 3 - 0.19f + 0.01f) << "start " << start;
+    EXPECT_LT(ball.velocity().x, 0) << "it bounced";
+  }
+  for (float start : {0.0f, 0.05f, 0.1f}) {
+    World w;
+    auto& cue = w.ball("WhiteBall", {start, 0});
+    auto& object = w.ball("Ball1", {3, 0});
+    w.runSeconds(0.05f);
+    World::strike(cue, {2.6f, 0, 0});
+    w.runSeconds(0.1f);
+    EXPECT_LT(cue.position().x, object.position().x - 0.37f) << "start " << start;
+    EXPECT_GT(object.velocity().x, 30);
+  }
+}
+
+// Rests the ball as the game does: below its thresholds the body sleeps.
+class RestCheck : public rt::Behaviour {
+ public:
+  rt::Rigidbody* body = nullptr;
+  float minVelocity = 0.005f, minAngularVelocity = 0.25f;
+  int sleptAtFrame = -1;
+  int frame = 0;
+
+ protected:
+  void update() override {
+    ++frame;
+    if (body->velocity().sqrMagnitude() < minVelocity && body->angularVelocity().magnitude() < minAngularVelocity) {
+      if (!body->isSleeping() && sleptAtFrame < 0) sleptAtFrame = frame;
+      body->sleep();
+    }
+  }
+};
+
+TEST(PhysicsShotTest, RollingBallSlowsFallsBelowTheThresholdsAndSleeps) {
+  World w;
+  auto& ball = w.ball("Ball1", {0, 0});
+  auto& check = ball.gameObject().addComponent<RestCheck>();
+  check.body = &ball;
+  w.runSeconds(0.05f);
+  World::strike(ball, {0.2f, 0, 0}, {0, 0.05f, 0});  // a soft shot with side spin
+  w.runSeconds(0.5f);
+  EXPECT_FALSE(ball.isSleeping());
+  EXPECT_GT(ball.velocity().magnitude(), 1);
+  w.runSeconds(12);
+  ASSERT_TRUE(ball.isSleeping());
+  EXPECT_GT(check.sleptAtFrame, 0);
+  EXPECT_LT(check.sleptAtFrame, 60 * 12) << "a soft shot rests within seconds";
+  EXPECT_EQ(ball.velocity(), rt::Vec3{});
+  EXPECT_EQ(ball.angularVelocity(), rt::Vec3{});
+  rt::Vec3 at = ball.position();
+  w.runSeconds(1);
+  EXPECT_EQ(ball.position(), at);
+  // a push wakes it
+  World::strike(ball, {0.1f, 0, 0});
+  EXPECT_FALSE(ball.isSleeping());
+  EXPECT_GT(ball.velocity().x, 0);
+}
+
+struct BreakResult {
+  std::vector<rt::Vec3> positions;
+  float spread = 0;
+};
+
+BreakResult breakShot() {
+  World w;
+  w.table();
+  std::vector<rt::Rigidbody*> balls;
+  auto& cue = w.ball("WhiteBall", {-2.9f, -0.69f}, "WhiteBall", 8);
+  balls.push_back(&cue);
+  const float r = 0.19f;
+  int k = 1;
+  for (int row = 0; row < 5; ++row) {
+    for (int c = 0; c <= row; ++c) {
+      rt::Vec2 at{2.34f + 1.8f * r * row, -0.69f + r * row - 2 * r * c};
+      balls.push_back(&w.ball("Ball" + std::to_string(k), at, "Ball" + std::to_string(k)));
+      ++k;
+    }
+  }
+  w.runSeconds(0.05f);
+  World::strike(cue, {2.6f, 0.01f, 0});
+  w.runSeconds(6);
+  BreakResult out;
+  rt::Vec3 mean{};
+  for (auto* b : balls) {
+    out.positions.push_back(b->position());
+    mean += b->position();
+  }
+  mean = mean / static_cast<float>(balls.size());
+  for (auto& p : out.positions) out.spread += rt::Vec3::distance(p, mean);
+  out.spread /= static_cast<float>(out.positions.size());
+  return out;
+}
+
+TEST(PhysicsShotTest, TheSameBreakTwiceGivesBitIdenticalPositionsAndSpreadsTheRack) {
+  BreakResult a = breakShot();
+  BreakResult b = breakShot();
+  ASSERT_EQ(a.positions.size(), b.positions.size());
+  for (std::size_t i = 0; i < a.positions.size(); ++i) {
+    EXPECT_EQ(a.positions[i].x, b.positions[i].x) << i;
+    EXPECT_EQ(a.positions[i].y, b.positions[i].y) << i;
+    EXPECT_EQ(a.positions[i].z, b.positions[i].z) << i;
+  }
+  EXPECT_GT(a.spread, 1.5f) << "the rack spreads over the table";
+}
+
+}  // namespace
