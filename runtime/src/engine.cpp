@@ -207,7 +207,12 @@ void Engine::discardBatch() {
     }
   }
   while (!batch_.empty()) {
-    batch_.back()->transform().detachFromParent();
+    GameObject& o = *batch_.back();
+    for (auto& m : modules_) {
+      for (auto& c : o.components_) m->componentDestroyed(*c);
+      m->objectDestroyed(o);
+    }
+    o.transform().detachFromParent();
     batch_.pop_back();
   }
 }
@@ -306,6 +311,7 @@ void Engine::processDestroys() {
     }
     if (c->awoken_) c->onDestroy();
     std::erase(startQueue_, c);
+    for (auto& m : modules_) m->componentDestroyed(*c);
     std::erase_if(o.components_, [c](auto& p) { return p.get() == c; });
   }
   componentDestroyQueue_.clear();
@@ -345,6 +351,10 @@ void Engine::destroyNow(std::vector<GameObject*>& doomed) {
   }
   for (GameObject* o : all) {
     std::erase_if(delayedDestroys_, [o](const DelayedDestroy& d) { return d.object == o; });
+    for (auto& m : modules_) {
+      for (auto& c : o->components_) m->componentDestroyed(*c);
+      m->objectDestroyed(*o);
+    }
   }
   // delete children first so each parent unlinks cleanly
   for (auto it = all.rbegin(); it != all.rend(); ++it) {

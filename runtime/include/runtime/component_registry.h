@@ -10,6 +10,12 @@
 // Vec2, Vec3, Quat (Euler degrees), Color, GameObject*, Transform*, pointers
 // to components (the first component of that type on the named object),
 // AssetRef, TemplateRef, and std::vector of any of these.
+//
+// A type may also name methods that documents can call (an animation state
+// calling a behaviour when it ends):
+//
+//   registry.add<YouWinMessageChangeSprite>("YouWinMessageChangeSprite")
+//       .method("loadWinnerScene", &YouWinMessageChangeSprite::loadWinnerScene);
 
 #include <functional>
 #include <map>
@@ -17,6 +23,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <typeindex>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -232,9 +239,12 @@ struct FieldCodec<std::array<T, N>> {
 /// A registered component type: how to make one and how to set its fields.
 struct ComponentType {
   using Setter = std::function<std::string(Component&, const Json&, FieldContext&)>;
+  using Method = std::function<void(Component&)>;
   std::string name;
   std::function<std::unique_ptr<Component>()> create;
   std::map<std::string, Setter, std::less<>> fields;
+  /// Methods without arguments that documents may call by name.
+  std::map<std::string, Method, std::less<>> methods;
 };
 
 class ComponentRegistry {
@@ -263,6 +273,12 @@ class ComponentRegistry {
       };
       return *this;
     }
+    /// A method documents may call by name.
+    template <class R>
+    Builder& method(std::string name, R (T::*member)()) {
+      type_.methods[std::move(name)] = [member](Component& c) { (static_cast<T&>(c).*member)(); };
+      return *this;
+    }
 
    private:
     ComponentType& type_;
@@ -276,6 +292,8 @@ class ComponentRegistry {
     type.name = name;
     type.create = [] { return std::unique_ptr<Component>(std::make_unique<T>()); };
     type.fields.clear();
+    type.methods.clear();
+    byType_[std::type_index(typeid(T))] = &type;
     return Builder<T>(type);
   }
 
@@ -283,9 +301,22 @@ class ComponentRegistry {
     auto it = types_.find(name);
     return it == types_.end() ? nullptr : &it->second;
   }
+  /// The registered type of this component's own class, or null.
+  const ComponentType* typeOf(const Component& c) const {
+    auto it = byType_.find(std::type_index(typeid(c)));
+    return it == byType_.end() ? nullptr : it->second;
+  }
+  /// The named method of the component's registered type, or null.
+  const ComponentType::Method* findMethod(const Component& c, std::string_view name) const {
+    const ComponentType* type = typeOf(c);
+    if (!type) return nullptr;
+    auto it = type->methods.find(name);
+    return it == type->methods.end() ? nullptr : &it->second;
+  }
 
  private:
   std::map<std::string, ComponentType, std::less<>> types_;
+  std::map<std::type_index, ComponentType*> byType_;
 };
 
 }  // namespace rt

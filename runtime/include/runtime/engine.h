@@ -38,6 +38,11 @@ class EngineModule {
   virtual void render() {}
   /// After destruction and scene loads.
   virtual void endFrame() {}
+  /// The object is about to be deleted (its components' onDestroy calls are
+  /// done). Modules holding pointers into it let go here.
+  virtual void objectDestroyed(GameObject& /*object*/) {}
+  /// The component is about to be deleted, alone or with its object.
+  virtual void componentDestroyed(Component& /*component*/) {}
 };
 
 struct EngineConfig {

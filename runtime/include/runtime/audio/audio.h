@@ -1,0 +1,151 @@
+#pragma once
+// Sound: clips loaded by asset name, and the engine module that mixes them.
+//
+// Two back-ends: the sound device through SDL2_mixer (in the window), and a
+// silent mixer (headless, tests) that keeps time like a real one, so a
+// source plays for its clip's length. Both record every sound started, so
+// tests can ask what was heard:
+//
+//   auto* audio = engine.module<rt::Audio>();
+//   ASSERT_EQ(audio->played().size(), 1u);
+//   EXPECT_EQ(audio->played()[0].clip, "sounds/cue_strike.wav");
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "runtime/engine.h"
+
+namespace rt {
+
+/// A decoded sound, loaded once per asset name and kept by the Audio module.
+class AudioClip {
+ public:
+  /// The asset name, e.g. "sounds/ball_clack.wav".
+  const std::string& name() const { return name_; }
+  /// Seconds the clip lasts.
+  float length() const { return length_; }
+  int sampleRate() const { return sampleRate_; }
+  int channels() const { return channels_; }
+
+ private:
+  friend class Audio;
+  std::string name_;
+  float length_ = 0;
+  int sampleRate_ = 0;
+  int channels_ = 0;
+  std::shared_ptr<void> data_;  // the back-end's decoded samples
+};
+
+/// One sound started, as the mixer saw it.
+struct PlayedSound {
+  std::string clip;
+  /// 0..1, the source's volume times any one-shot scale (before the master volume).
+  float volume = 0;
+  /// Game seconds (Time::time()) when it started.
+  double time = 0;
+  /// Path of the object whose source played it ("" when played without a source).
+  std::string source;
+  bool loop = false;
+  bool oneShot = false;
+  /// False when the mixer was muted or its master volume was 0.
+  bool audible = true;
+};
+
+enum class AudioOutput {
+  /// No device: sounds keep time and are recorded, nothing is heard.
+  Silent,
+  /// The sound device, falling back to silent when none can be opened.
+  Device,
+};
+
+struct AudioConfig {
+  AudioOutput output = AudioOutput::Silent;
+  int frequency = 44100;
+  /// Mixing channels to begin with; more are made when all are busy.
+  int channels = 16;
+};
+
+/// Names a sound started by the module; 0 is none.
+struct VoiceId {
+  std::uint64_t value = 0;
+  explicit operator bool() const { return value != 0; }
+  bool operator==(const VoiceId&) const = default;
+};
+
+class Audio final : public EngineModule {
+ public:
+  explicit Audio(AudioConfig config = {});
+  ~Audio() override;
+  Audio(const Audio&) = delete;
+  Audio& operator=(const Audio&) = delete;
+
+  /// The live engine's audio module, or null.
+  static Audio* live();
+
+  /// True when nothing reaches a device (asked for, or no device could be opened).
+  bool silent() const;
+
+  /// The clip under the asset folder, loaded on first use. Null when it is
+  /// missing or unreadable; the reason, naming the clip, is logged once.
+  const AudioClip* clip(std::string_view name);
+  /// Why the clip could not be loaded ("" when it loaded or was never asked for).
+  std::string clipError(std::string_view name) const;
+
+  // ---- sounds (AudioSource uses these) ----
+  VoiceId play(const AudioClip& clip, float volume, bool loop, std::string source = {}, bool oneShot = false);
+  void stop(VoiceId voice);
+  bool isPlaying(VoiceId voice) const;
+  void setVolume(VoiceId voice, float volume);
+  /// Seconds since the voice started, within its clip (loops wrap).
+  float position(VoiceId voice) const;
+  /// Sounds now playing.
+  std::size_t playingCount() const;
+  void stopAll();
+
+  // ---- the whole mix ----
+  /// 0..1 over every sound.
+  void setMasterVolume(float volume);
+  float masterVolume() const { return master_; }
+  void setMuted(bool muted);
+  bool muted() const { return muted_; }
+
+  // ---- what was played ----
+  const std::vector<PlayedSound>& played() const { return played_; }
+  void clearPlayed() { played_.clear(); }
+  /// Plays of the clip recorded so far.
+  std::size_t playCount(std::string_view clip) const;
+
+  void endFrame() override;
+
+  class Backend;
+
+ private:
+  struct Voice {
+    std::uint64_t id;
+    const AudioClip* clip;
+    float volume;
+    bool loop;
+    double start;  // unscaled seconds
+    int channel;   // the back-end's channel, -1 none
+  };
+  Voice* findVoice(VoiceId id);
+  const Voice* findVoice(VoiceId id) const;
+  bool voiceSounding(const Voice& v) const;
+  float effectiveVolume(float volume) const;
+  double now() const;
+
+  std::unique_ptr<Backend> backend_;
+  std::map<std::string, std::unique_ptr<AudioClip>, std::less<>> clips_;
+  std::map<std::string, std::string, std::less<>> clipErrors_;
+  std::vector<Voice> voices_;
+  std::vector<PlayedSound> played_;
+  std::uint64_t nextVoice_ = 1;
+  float master_ = 1;
+  bool muted_ = false;
+};
+
+}  // namespace rt
