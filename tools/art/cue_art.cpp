@@ -122,7 +122,9 @@ art::Image drawCue(const nlohmann::json& doc, const nlohmann::json& cue, uint32_
         auto section = [&](const char* colour, const char* pat, double u0, double u1) {
           base = art::colourAt(cue, colour);
           const double a = pattern(cue.at(pat).get<std::string>(), (u - u0) / (u1 - u0), s, (u1 - u0) * w / k, seed);
-          base = art::mix(base, accent, a);
+          // A section may inlay its own accent colour ("buttAccent" beside "butt").
+          const std::string own = std::string(colour) + "Accent";
+          base = art::mix(base, cue.contains(own) ? art::colourAt(cue, own) : accent, a);
           if (emissive) glow = a;
         };
         if (u < sec.bumper) {
