@@ -397,5 +397,7 @@ TEST(AssetManifestTool, RefusesAListedFileThatWasNotWritten) {
   const std::string text((std::istreambuf_iterator<char>(err)), std::istreambuf_iterator<char>());
   EXPECT_NE(text.find("textures/gone.png"), std::string::npos) << text;
   EXPECT_FALSE(fs::exists(dir / "m.json"));
+  // The part list is dropped so that the next build reruns its generator.
+  EXPECT_FALSE(fs::exists(dir / "part.json"));
   fs::remove_all(dir);
 }

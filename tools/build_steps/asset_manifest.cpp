@@ -27,7 +27,11 @@ int main(int argc, char** argv) {
     std::map<std::string, nlohmann::json> entries;
     auto add = [&](nlohmann::json e, const std::string& from) {
       const std::string name = e.at("name").get<std::string>();
-      if (!fs::is_regular_file(root / name)) throw std::runtime_error(fmt::format("{} lists {}, which was not written", from, name));
+      if (!fs::is_regular_file(root / name)) {
+        // Dropping the part list makes the next build rerun the generator that lists the file.
+        if (fs::is_regular_file(from)) fs::remove(from);
+        throw std::runtime_error(fmt::format("{} lists {}, which is missing; build again to regenerate it", from, name));
+      }
       e["bytes"] = fs::file_size(root / name);
       if (!entries.emplace(name, std::move(e)).second) throw std::runtime_error(fmt::format("{} is listed twice", name));
     };
