@@ -207,7 +207,7 @@ void EventSystem::movePointer(PointerState& s) {
   }
 }
 
-void EventSystem::releasePointer(PointerState& s, GameObject* hit, bool canceled) {
+void EventSystem::releasePointer(PointerState& s, GameObject* hit, bool canceled, bool keepHover) {
   PointerEventData& d = s.data;
   GameObject* press = alive(d.pointerPress) ? d.pointerPress : nullptr;
   if (press) executeOn<PointerUpHandler>(press, [&](PointerUpHandler& h) { h.onPointerUp(d); });
@@ -222,7 +222,15 @@ void EventSystem::releasePointer(PointerState& s, GameObject* hit, bool canceled
   d.pointerPress = nullptr;
   d.pointerDrag = nullptr;
   d.dragging = false;
-  hover(s, nullptr);
+  if (keepHover) {
+    // the mouse goes on hovering where its button went up
+    mouse_.hovered = std::move(s.hovered);
+    mouse_.data.pointerEnter = s.data.pointerEnter;
+    s.hovered.clear();
+    s.data.pointerEnter = nullptr;
+  } else {
+    hover(s, nullptr);
+  }
 }
 
 // ---- the frame ----
@@ -246,15 +254,22 @@ void EventSystem::process() {
   for (auto it = pointers_.begin(); it != pointers_.end();) {
     bool present = std::any_of(touches.begin(), touches.end(), [&](const Touch& t) { return t.fingerId == it->first; });
     if (!present) {
-      if (!it->second.released) releasePointer(it->second, nullptr, true);
+      if (!it->second.released) releasePointer(it->second, nullptr, true, false);
       it = pointers_.erase(it);
     } else {
       ++it;
     }
   }
 
+  bool mouse = input && input->mousePresent();
   for (const Touch& t : touches) {
     PointerState& s = pointers_[t.fingerId];
+    // the mouse's button: the same pointer that was hovering
+    bool mousePointer = mouse && t.fingerId == 0;
+    if (mousePointer && t.phase == TouchPhase::Began) {
+      s.hovered = std::move(mouse_.hovered);
+      mouse_.hovered.clear();
+    }
     s.data.pointerId = t.fingerId;
     s.data.position = t.position;
     s.data.delta = t.deltaPosition;
@@ -270,20 +285,22 @@ void EventSystem::process() {
       movePointer(s);
     }
     if (t.ended()) {
-      releasePointer(s, hit, t.phase == TouchPhase::Canceled);
+      releasePointer(s, hit, t.phase == TouchPhase::Canceled, mousePointer);
       // kept until the next frame, so this frame's behaviours can still ask about it
       s.released = true;
     }
   }
 
   // the mouse hovering with no button held
-  bool hovering = input && input->mousePresent() && !Input::touchById(0);
+  bool hovering = mouse && !Input::touchById(0);
   Vec2 mp = Input::mousePosition().xy();
   GameObject* mouseHit = hovering ? topmost(mp) : nullptr;
   mouseOverInterface_ = mouseHit != nullptr;
-  mouse_.data.pointerId = -1;
-  mouse_.data.position = mp;
-  hover(mouse_, mouseHit);
+  if (hovering) {
+    mouse_.data.pointerId = -1;
+    mouse_.data.position = mp;
+    hover(mouse_, mouseHit);
+  }
   Vec2 wheel = Input::mouseScrollDelta();
   if (wheel != Vec2{} && input && input->mousePresent()) {
     GameObject* under = Input::touchById(0) ? topmost(Input::touchById(0)->position) : mouseHit;

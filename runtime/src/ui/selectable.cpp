@@ -132,13 +132,8 @@ void Selectable::onPointerExit(PointerEventData&) {
   refreshState(false);
 }
 
-void Selectable::onSelect() {
-  selected_ = true;
-  refreshState(false);
-}
-
-void Selectable::onDeselect() {
-  selected_ = false;
+void Selectable::setSelectedLook(bool selected) {
+  selected_ = selected;
   refreshState(false);
 }
 

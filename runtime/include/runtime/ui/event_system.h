@@ -94,7 +94,7 @@ class EventSystem : public EngineModule {
   GameObject* topmost(Vec2 p) const;
   void pressPointer(PointerState& s, GameObject* hit, double now);
   void movePointer(PointerState& s);
-  void releasePointer(PointerState& s, GameObject* hit, bool canceled);
+  void releasePointer(PointerState& s, GameObject* hit, bool canceled, bool keepHover);
   void hover(PointerState& s, GameObject* enter);
   void processWorld(const std::map<int, PointerState>& pointers);
   bool alive(GameObject* o) const;

@@ -4,8 +4,9 @@
 // swapping the target image's picture).
 //
 // The tint multiplies the graphic's own colour: code that sets the
-// graphic's colour sets the colour under the tint. A widget that is not
-// interactable shows disabledColor and ignores touches (it still blocks
+// graphic's colour sets the colour under the tint. Pressing a widget does
+// not leave it looking selected: only widgets that take the keyboard (input
+// fields) show Selected. A widget that is not interactable shows disabledColor and ignores touches (it still blocks
 // what lies under it).
 
 #include "runtime/asset_ref.h"
@@ -21,9 +22,7 @@ class Selectable : public Behaviour,
                    public PointerDownHandler,
                    public PointerUpHandler,
                    public PointerEnterHandler,
-                   public PointerExitHandler,
-                   public SelectHandler,
-                   public DeselectHandler {
+                   public PointerExitHandler {
  public:
   enum class Transition { None = 0, ColorTint = 1, SpriteSwap = 2 };
   enum class State { Normal = 0, Highlighted = 1, Pressed = 2, Selected = 3, Disabled = 4 };
@@ -55,8 +54,6 @@ class Selectable : public Behaviour,
   void onPointerUp(PointerEventData& e) override;
   void onPointerEnter(PointerEventData& e) override;
   void onPointerExit(PointerEventData& e) override;
-  void onSelect() override;
-  void onDeselect() override;
 
  protected:
   void awake() override;
@@ -65,6 +62,8 @@ class Selectable : public Behaviour,
   void update() override;
   /// Shows the current state (at once, or fading).
   void refreshState(bool instant);
+  /// Widgets that take the keyboard (input fields) show Selected while they have it.
+  void setSelectedLook(bool selected);
 
  private:
   Color stateColor(State s) const;
