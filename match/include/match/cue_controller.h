@@ -1,0 +1,183 @@
+#pragma once
+// The match hub on the cue ball: aiming by touch, the aiming aid, the strike
+// and its first-contact correction, the judging of a finished shot, the
+// changes of turn, ball in hand, and the computer's aiming routines.
+// Its work is split over several files by topic (cue_*.cpp).
+
+#include <array>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "runtime/asset_ref.h"
+#include "runtime/behaviour.h"
+#include "runtime/input/mouse_handler.h"
+#include "runtime/physics/physics.h"
+
+namespace rt {
+class LineRenderer;
+class SpriteRenderer;
+class AudioSource;
+class Animator;
+}  // namespace rt
+class ShotPowerScript;
+class SpinController;
+class GameControllerScript;
+class PotedBallsGUIController;
+class SpawnBallsScript;
+class CallPocketManager;
+class LockZPosition;
+
+class CueController : public rt::Behaviour, public rt::MouseHandler {
+ public:
+  // ---- scene references ----
+  rt::GameObject* cue = nullptr;
+  rt::GameObject* posDetector = nullptr;
+  rt::SphereCollider* _sphereOfWhiteBall = nullptr;
+  rt::LineRenderer* lineRenderer = nullptr;
+  rt::LineRenderer* lineRenderer2 = nullptr;
+  rt::LineRenderer* lineRenderer3 = nullptr;
+  rt::GameObject* circle = nullptr;
+  rt::GameObject* targetLine = nullptr;
+  rt::GameObject* wrongBall = nullptr;
+  /// Layers the aim cast and the first-contact cast hit (balls and cushions).
+  rt::LayerMask layerMask = rt::kAllLayers;
+  std::vector<rt::AssetRef> cueTextures;
+  std::vector<rt::AudioSource*> audioSources;
+  rt::GameObject* ShotPowerInd = nullptr;
+  ShotPowerScript* ShotPowerIndicator = nullptr;
+  rt::GameObject* cueSpinObject = nullptr;
+  SpinController* _spinController = nullptr;
+  rt::GameObject* gameControllerObject = nullptr;
+  GameControllerScript* gameControllerScript = nullptr;
+  rt::Rigidbody* myRigidbody = nullptr;
+  PotedBallsGUIController* potedBallsGUI = nullptr;
+  SpawnBallsScript* _SpawnBallsScript = nullptr;
+  CallPocketManager* _CallPocketManager = nullptr;
+  rt::GameObject* chatButton = nullptr;
+  rt::GameObject* prizeText = nullptr;
+  rt::GameObject* ballHand = nullptr;
+  rt::GameObject* whiteBallLimits = nullptr;
+  rt::GameObject* youWonMessage = nullptr;
+  std::vector<rt::GameObject*> callPocketsButtons;
+  std::vector<rt::GameObject*> calledPockets;
+  /// The scene's sound slots, in AudioName order.
+  std::vector<rt::AudioSource*> sceneAudioSources;
+
+  // ---- state ----
+  float radius = 0.19f;
+  bool isServer = false;
+  rt::RaycastHit hitInfo;
+  rt::Vec3 endPosition;
+  rt::GameObject* objectHitting = nullptr;
+  rt::GameObject* objectHitingSmallestRadius = nullptr;
+  bool ballCollideFirst = false;
+  bool displayTouched = false;
+  bool isFirstTouch = false;
+  rt::Vec3 _positionFirstTouch;
+  rt::Vec3 touchMousePos;
+  bool canCheckAnotherCueRotation = true;
+  bool spinShowed = false;
+  bool isAITurn = false;
+  bool movingWhiteBall = false;
+  int steps = 0;
+  bool shouldShot = false;
+  bool startShoot = false;
+  rt::Vec3 trickShotAdd;
+  rt::Vec3 initShotPos, circleShotPos, shotDirection;
+  bool ballsInMovement = false;
+  bool dataSent = false;
+  bool shotMyTurnDone = false;
+  bool canRun = false;
+  bool canShowControllers = true;
+  bool opponentBallsStoped = false;
+  rt::Vec3 lastCorrectPosition;
+
+  /// Set by the computer opponent at start-up: it takes the table when the
+  /// rest handler hands it the turn.
+  std::function<void()> onComputerTurn;
+  /// Set by the computer opponent: starts its aiming for this turn.
+  std::function<void(CueController&)> startComputerAiming;
+
+  // ---- aiming (cue_aim.cpp) ----
+  /// One aiming step from the touch of this frame.
+  void rotateCue();
+  void drawTargetLines();
+  void drawLine(rt::Vec3 linePos);
+  static float AngleBetweenThreePoints(rt::Vec3 pointA, rt::Vec3 pointB, rt::Vec3 pointC);
+  /// Mean of a line's points.
+  static rt::Vec3 Average(const rt::LineRenderer& line);
+  /// The aim direction: cue ball (or cue) minus the point behind it, in the table plane.
+  rt::Vec3 aimDirection() const;
+  /// The drag turn factor for a pointer that moved d world units since the last frame.
+  static float dragTurnFactor(float d);
+  /// Turns the cue so the shot goes towards a world point (a tap).
+  void aimAt(rt::Vec3 worldPoint);
+
+  // ---- turns and messages (cue_turns.cpp) ----
+  void setTurnOffline(bool showTurnMessage);
+  rt::Routine setMyTurn(bool showTurnMessage);
+  void setOpponentTurn();
+  void setPrizeText();
+  void stopTimer();
+  void noMoreTime() {}
+  /// Shows a message in the bubble (through the clock controller).
+  void showBubble(const std::string& message);
+
+  // ---- judging a shot (cue_rules.cpp) ----
+  void checkShot();
+  void checkBallsTypes(bool fault, bool wasServer, bool setSolid);
+  void callPocket();
+  void hidePocketButtons();
+  void hideCalledPockets();
+  /// The result banner: shown with its animation, switched to its other picture when asked.
+  void showResultBanner(bool otherPicture);
+
+  // ---- ball in hand (cue_ball_in_hand.cpp) ----
+  void getNewWhiteBallPosition(bool center);
+  void getNewBlackBallPosition();
+  /// Shows or hides the ball-in-hand marker and the cue ball's first child.
+  void showBallHand(bool marker, bool extra);
+  void onMouseDown() override;
+  void onMouseDrag() override;
+  void onMouseUp() override;
+  /// Moves the held cue ball towards a world point within the allowed area.
+  void dragWhiteBallTo(rt::Vec3 worldPoint);
+
+  // placement area of the cue ball in hand (world units)
+  static constexpr float kHandMinX = -5.165136f;
+  static constexpr float kHandMaxXBeforeBreak = -2.735605f;
+  static constexpr float kHandMaxX = 5.202874f;
+  static constexpr float kHandMinY = -3.097622f;
+  static constexpr float kHandMaxY = 1.804678f;
+  static constexpr float kHandClearance = 0.4f;
+  static constexpr float kSpotClearance = 0.38f;
+
+  // ---- the strike (cue_strike.cpp) ----
+  void shotMyTurn();
+  void checkFirstCollision();
+  /// The impulse of a released shot along dir.
+  rt::Vec3 strikeImpulse(rt::Vec3 dir) const;
+  void changeCueImage(int index, int force, int aim, int time);
+  void HideAllControllers();
+  void ShowAllControllers();
+  void ShowController();
+
+  /// The rules' layers for the cue ball: normal, and travelling to the aimed contact.
+  static constexpr int kCueBallLayer = 8;
+  static constexpr int kCueBallTravelLayer = 11;
+
+ protected:
+  void awake() override;
+  void start() override;
+  void update() override;
+  void fixedUpdate() override;
+
+ private:
+  void playSceneSound(int audioName);
+  rt::Physics* physics() const;
+  rt::Vec3 touchWorldPoint(rt::Vec3 screen) const;
+  bool pointerOverControls() const;
+  // the current touch began on the power meter, the spin control or the interface
+  bool touchBeganOnControl_ = false;
+};

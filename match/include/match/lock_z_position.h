@@ -1,0 +1,81 @@
+#pragma once
+// One per ball, the cue ball too: rest detection, the ball's contact and
+// pocket rules, and what happens to a potted ball (the drop, the hiding, the
+// roll onto the return rail).
+
+#include <array>
+#include <string>
+
+#include "runtime/behaviour.h"
+#include "runtime/physics/physics_material.h"
+
+namespace rt {
+class Rigidbody;
+class SphereCollider;
+class AudioSource;
+class WorldRenderer;
+}  // namespace rt
+class PotedBallsGUIController;
+class FakeShadowController;
+
+class LockZPosition : public rt::Behaviour {
+ public:
+  static constexpr int kClick = 0, kPocket = 1, kCushion = 2, kRail = 3;
+
+  rt::Rigidbody* rigid = nullptr;
+  bool ballActive = true;
+  bool poted = false;
+  float minVelocity = 0.005f;
+  float minAngularVelocity = 0.25f;
+  /// Put on the ball's collider once it is potted.
+  rt::PhysicsMaterial material;
+  /// [0] ball-on-ball click, [1] pocket drop, [2] cushion hit, [3] rolling on the return rail.
+  std::array<rt::AudioSource*, 4> audioSources{};
+  PotedBallsGUIController* potedBallsGUI = nullptr;
+  bool ballMoved = false;
+  bool audioDisabled = false;
+  bool ballInactivePlayedAudio = false;
+  bool ballInMovement = false;
+  bool firstBallPot = false;
+  int ballNumber = 0;
+  /// Pull along the return rail, towards its foot (units per second squared).
+  float railPull = 12.0f;
+  /// The ball lies in the return rail.
+  bool onRail() const { return onRail_; }
+
+  // ---- potted balls ----
+  void DisableBall(const std::string& tag);
+  void DisableWhiteBall();
+  void deactiveWhite();
+  void disableMeshRenderer();
+  void showMessage();
+  void movePosition();
+  void setBallMoved();
+  rt::Routine showMessageWithDelay(float delay);
+  void EnableBall() {}
+
+  /// Shows or hides the ball's picture (its ball renderer).
+  void setMeshVisible(bool visible);
+  /// The ball's number from its tag ("Ball9" is 9); 0 for the cue ball.
+  static int numberOfTag(const std::string& tag);
+  /// L1 speed |vx| + |vy| + |vz| of a body.
+  static float l1Speed(const rt::Rigidbody* body);
+
+ protected:
+  void awake() override;
+  void update() override;
+  void fixedUpdate() override;
+  void onCollisionEnter(const rt::Collision& collision) override;
+  void onTriggerEnter(rt::Collider& other) override;
+
+ private:
+  void playSound(int slot, float volume);
+  void stopSound(int slot);
+  bool soundPlaying(int slot) const;
+  void handleContact(const rt::Collision& collision);
+  void handlePocket(rt::Collider& pocket);
+  void potEight();
+  void potObjectBall();
+  void countPot(int n);
+  bool onRail_ = false;
+};

@@ -1,0 +1,31 @@
+#pragma once
+// The result banner of a finished match: its two pictures, and what follows
+// once its animation has played.
+
+#include <string>
+
+#include "runtime/asset_ref.h"
+#include "runtime/behaviour.h"
+
+class YouWinMessageChangeSprite : public rt::Behaviour {
+ public:
+  rt::AssetRef other;
+  /// The scene a finished match goes to.
+  std::string nextScene = "Game";
+
+  /// Shows the other picture (the loser's banner).
+  void changeSprite();
+  /// Called when the banner's animation ends: on to the next scene.
+  void loadWinnerScene();
+};
+
+/// The ghost ball outline: a ring of line points a little smaller than the cue ball.
+class CircleLineRenderer : public rt::Behaviour {
+ public:
+  int segments = 48;
+  float xradius = 0;
+  float yradius = 0;
+
+ protected:
+  void start() override;
+};

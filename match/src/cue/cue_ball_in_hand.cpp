@@ -1,0 +1,150 @@
+// Ball in hand: dragging the cue ball within the allowed area, and putting
+// the cue ball and the eight back on their spots.
+
+#include <algorithm>
+
+#include "match/cue_controller.h"
+#include "match/dont_go_throught_things.h"
+#include "match/fake_shadow_controller.h"
+#include "match/game_manager.h"
+#include "match/lock_z_position.h"
+#include "runtime/engine.h"
+#include "runtime/input/input.h"
+#include "runtime/physics/collider.h"
+#include "runtime/physics/rigidbody.h"
+#include "runtime/render/camera.h"
+
+namespace {
+
+constexpr float kSpotY = -0.69f;
+constexpr float kBallZ = -0.24f;
+constexpr float kHeadSpotX = -2.9f;
+constexpr float kFootSpotX = 2.34f;
+
+bool anyObjectBallWithin(rt::Vec3 at, float distance, int except = -1) {
+  GameManager& gm = GameManager::Instance();
+  for (int k = 1; k <= 15; ++k) {
+    if (k == except) continue;
+    rt::GameObject* b = gm.balls[static_cast<std::size_t>(k)];
+    if (!b) continue;
+    rt::Vec3 p = b->transform().position();
+    if (rt::Vec2::distance({p.x, p.y}, {at.x, at.y}) < distance) return true;
+  }
+  return false;
+}
+
+// Balls in play that are closer than the clearance (x-y).
+bool anyBallInPlayWithin(rt::Vec3 at, float distance) {
+  GameManager& gm = GameManager::Instance();
+  for (int k = 1; k <= 15; ++k) {
+    rt::GameObject* b = gm.balls[static_cast<std::size_t>(k)];
+    auto* lock = b ? b->getComponent<LockZPosition>() : nullptr;
+    if (!b || !b->activeInHierarchy() || (lock && !lock->ballActive)) continue;
+    rt::Vec3 p = b->transform().position();
+    if (rt::Vec2::distance({p.x, p.y}, {at.x, at.y}) < distance) return true;
+  }
+  return false;
+}
+
+void resetBody(rt::GameObject& ball) {
+  if (auto* body = ball.getComponent<rt::Rigidbody>()) {
+    body->setVelocity({});
+    body->setAngularVelocity({});
+    body->setConstraints(rt::RigidbodyConstraints::FreezePositionZ);
+    body->setMaxAngularVelocity(150);
+  }
+}
+
+void placeOnSpot(rt::GameObject& ball, rt::Vec3 at) {
+  if (auto* body = ball.getComponent<rt::Rigidbody>()) {
+    body->setPosition(at);
+  } else {
+    ball.transform().setPosition(at);
+  }
+  if (auto* guard = ball.getComponent<DontGoThroughtThings>()) guard->teleported();
+}
+
+}  // namespace
+
+void CueController::showBallHand(bool marker, bool extra) {
+  GameManager& gm = GameManager::Instance();
+  if (ballHand) ballHand->setActive(marker);
+  if (rt::GameObject* e = gm.extraCollisionWhiteBall()) e->setActive(extra);
+}
+
+void CueController::getNewWhiteBallPosition(bool center) {
+  resetBody(gameObject());
+  float x = center ? 0.0f : kHeadSpotX;
+  // the spec's search checks every object ball, wherever it lies
+  while (anyObjectBallWithin({x, kSpotY, kBallZ}, kSpotClearance)) x -= 0.1f;
+  placeOnSpot(gameObject(), {x, kSpotY, kBallZ});
+  if (auto* lock = gameObject().getComponent<LockZPosition>()) {
+    lock->ballActive = true;
+    lock->cancelInvoke();
+    lock->setMeshVisible(true);
+  }
+  if (auto* sphere = gameObject().getComponent<rt::SphereCollider>()) sphere->setIsTrigger(false);
+  gameObject().setActive(true);
+  if (ballHand) ballHand->transform().setPosition(transform().position());
+}
+
+void CueController::getNewBlackBallPosition() {
+  GameManager& gm = GameManager::Instance();
+  rt::GameObject* eight = gm.balls[8];
+  if (gm.IsFirstCueDone() || !eight || eight->tag().name() != "Ball8") return;
+  auto* lock = eight->getComponent<LockZPosition>();
+  if (eight->activeSelf() && (!lock || lock->ballActive)) return;
+  resetBody(*eight);
+  float x = kFootSpotX;
+  while (anyObjectBallWithin({x, kSpotY, kBallZ}, kSpotClearance, 8)) x -= 0.1f;
+  placeOnSpot(*eight, {x, kSpotY, kBallZ});
+  if (lock) {
+    lock->ballActive = true;
+    lock->setMeshVisible(true);
+    lock->cancelInvoke();
+  }
+  eight->setActive(true);
+  if (auto* shadow = eight->getComponent<FakeShadowController>()) shadow->ShowShadow(true);
+  resetBody(*eight);
+}
+
+void CueController::onMouseDown() {
+  GameManager& gm = GameManager::Instance();
+  if (!gm.hasCueInHand()) return;
+  if (_sphereOfWhiteBall) _sphereOfWhiteBall->setIsTrigger(true);
+  showBallHand(false, false);
+  HideAllControllers();
+  movingWhiteBall = true;
+  if (!gm.ballsStriked && whiteBallLimits) whiteBallLimits->setActive(true);
+}
+
+void CueController::onMouseDrag() {
+  GameManager& gm = GameManager::Instance();
+  if (!gm.hasCueInHand() || !isServer || !movingWhiteBall) return;
+  rt::Camera* camera = rt::Camera::main();
+  if (!camera) return;
+  dragWhiteBallTo(camera->screenToWorldPoint(rt::Input::mousePosition()));
+}
+
+void CueController::dragWhiteBallTo(rt::Vec3 world) {
+  GameManager& gm = GameManager::Instance();
+  if (anyBallInPlayWithin(world, kHandClearance)) return;
+  rt::Vec3 p = transform().position();
+  float maxX = gm.ballsStriked ? kHandMaxX : kHandMaxXBeforeBreak;
+  float x = std::clamp(world.x, kHandMinX, maxX);
+  float y = std::clamp(world.y, kHandMinY, kHandMaxY);
+  lastCorrectPosition = p;
+  placeOnSpot(gameObject(), {x, y, p.z});
+  if (anyBallInPlayWithin(transform().position(), kHandClearance)) placeOnSpot(gameObject(), lastCorrectPosition);
+}
+
+void CueController::onMouseUp() {
+  GameManager& gm = GameManager::Instance();
+  if (_sphereOfWhiteBall) _sphereOfWhiteBall->setIsTrigger(false);
+  if (!gm.hasCueInHand()) return;
+  movingWhiteBall = false;
+  ShowAllControllers();
+  if (ballHand) ballHand->transform().setPosition(transform().position());
+  if (whiteBallLimits) whiteBallLimits->setActive(false);
+  showBallHand(true, true);
+}

@@ -1,0 +1,123 @@
+// The strike: one impulse at the spin point, the first-contact correction
+// that makes the cue ball meet the object ball where the aid showed, and the
+// cue picture on the table.
+
+#include <cmath>
+
+#include "match/cue_controller.h"
+#include "match/game_controller_script.h"
+#include "match/game_manager.h"
+#include "runtime/audio/audio_source.h"
+#include "runtime/engine.h"
+#include "runtime/physics/rigidbody.h"
+#include "runtime/render/line_renderer.h"
+#include "runtime/render/sprite_renderer.h"
+
+rt::Vec3 CueController::strikeImpulse(rt::Vec3 dir) const {
+  float k = (static_cast<float>(GameManager::Instance().cuePowerUsing) + 1) * 0.002f + 0.03f;
+  rt::Vec3 f = dir * (static_cast<float>(steps) * k);
+  f.z = 0;
+  return f;
+}
+
+void CueController::shotMyTurn() {
+  GameManager& gm = GameManager::Instance();
+  if (!gm.opponentActive || gm.stopTimer || !shouldShot || steps <= 0 || !isServer) return;
+  shotMyTurnDone = true;
+  for (rt::GameObject* ball : gm.balls) {
+    if (auto* body = ball ? ball->getComponent<rt::Rigidbody>() : nullptr) body->setMaxAngularVelocity(150);
+  }
+  startShoot = false;
+  opponentBallsStoped = false;
+  if (!myRigidbody) return;
+  myRigidbody->setVelocity({});
+  myRigidbody->setAngularVelocity({});
+
+  rt::Vec3 dir = cue && posDetector ? cue->transform().position() - posDetector->transform().position() : aimDirection();
+  dir = dir.normalized();
+  dir.z = 0;
+  if (ballCollideFirst) gameObject().setLayer(kCueBallTravelLayer);
+  initShotPos = transform().position();
+  circleShotPos = circle ? circle->transform().position() : endPosition;
+  shotDirection = dir;
+
+  rt::Vec3 force = strikeImpulse(dir);
+  if (!audioSources.empty() && audioSources.back()) {
+    audioSources.back()->setVolume((std::fabs(force.x) + std::fabs(force.y) + std::fabs(force.z)) / 1.8f);
+    audioSources.back()->play();
+  }
+  if (gameControllerScript) gameControllerScript->stopSound();
+
+  // Side spin is the dot's sideways offset across the line of the shot, so it
+  // acts the same whichever way the shot goes; follow and draw are the
+  // offset along the table's normal.
+  rt::Vec3 across = rt::Vec3(-dir.y, dir.x, 0).normalized();
+  rt::Vec3 point = transform().position() + across * trickShotAdd.y + rt::Vec3(0, 0, trickShotAdd.z);
+  myRigidbody->wakeUp();
+  myRigidbody->addForceAtPosition(force, point, rt::ForceMode::Impulse);
+
+  ballsInMovement = true;
+  gm.setHasCueInHand(false);
+  HideAllControllers();
+  gm.stopTimer = true;
+  dataSent = true;
+  shouldShot = false;
+}
+
+void CueController::checkFirstCollision() {
+  if (!ballCollideFirst || gameObject().layer() != kCueBallTravelLayer) return;
+  rt::Physics* world = physics();
+  if (!world) return;
+  rt::Vec3 moved = transform().position() - initShotPos;
+  float length = moved.magnitude();
+  rt::RaycastHit hit;
+  if (world->sphereCast(initShotPos, radius, shotDirection, hit, length, layerMask, rt::QueryTriggers::Ignore) &&
+      hit.collider && hit.object && hit.object->tag() != gameObject().tag() && !hit.collider->isTrigger()) {
+    rt::Vec3 p = transform().position();
+    rt::Vec3 at{circleShotPos.x, circleShotPos.y, p.z};
+    if (myRigidbody) {
+      myRigidbody->setPosition(at);
+    } else {
+      transform().setPosition(at);
+    }
+    gameObject().setLayer(kCueBallLayer);
+  }
+}
+
+void CueController::changeCueImage(int index, int force, int aim, int time) {
+  GameManager& gm = GameManager::Instance();
+  if (cue) {
+    if (auto* sprite = cue->getComponent<rt::SpriteRenderer>()) {
+      if (index >= 0 && static_cast<std::size_t>(index) < cueTextures.size()) {
+        sprite->sprite = cueTextures[static_cast<std::size_t>(index)];
+      }
+    }
+    float s = index == 0 ? 1.0f : 0.5f;
+    cue->transform().setLocalScale({s, s, s});
+  }
+  gm.cuePowerUsing = force;
+  gm.cueAimUsing = aim;
+  gm.cueTimeUsing = time;
+}
+
+void CueController::HideAllControllers() {
+  if (targetLine) targetLine->setActive(false);
+  if (cue) cue->setActive(false);
+}
+
+void CueController::ShowAllControllers() {
+  if (!canShowControllers) return;
+  if (targetLine) targetLine->setActive(true);
+  if (cue) {
+    rt::Vec3 p = transform().position();
+    rt::Vec3 c = cue->transform().position();
+    cue->transform().setPosition({p.x, p.y, c.z});
+    cue->setActive(true);
+  }
+  drawTargetLines();
+}
+
+void CueController::ShowController() {
+  canShowControllers = true;
+  ShowAllControllers();
+}
