@@ -17,6 +17,13 @@ void Realtime::add(const std::shared_ptr<WsSession>& s) { sessions_[s.get()] = s
 
 void Realtime::remove(WsSession* s) { sessions_.erase(s); }
 
+std::size_t Realtime::unflushed() const {
+  std::size_t n = 0;
+  for (const auto& [p, w] : sessions_)
+    if (auto s = w.lock(); s && !s->flushed()) ++n;
+  return n;
+}
+
 void Realtime::checkToken(std::string hash, std::function<void(std::optional<TokenOwner>)> done) {
   boost::asio::post(workers_, [this, hash = std::move(hash), done = std::move(done)]() mutable {
     std::optional<TokenOwner> owner;

@@ -27,6 +27,8 @@ class Realtime {
   void add(const std::shared_ptr<WsSession>& s);
   void remove(WsSession* s);
   std::size_t count() const { return sessions_.size(); }
+  /// Connections that still have messages to send.
+  std::size_t unflushed() const;
 
   /// Checks a service token on a worker thread; `done` runs on the network
   /// thread with the owner, or nullopt when the token is not valid now.

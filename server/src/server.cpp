@@ -192,10 +192,10 @@ void Server::shutdown() {
   drain(0);
 }
 
-// Waits (up to 5 s) for answers in progress and closing WebSockets, then
-// closes the idle HTTP connections and stops.
+// Waits (up to 5 s) for answers in progress and for every WebSocket to have
+// sent its last messages and close frame, then closes the rest and stops.
 void Server::drain(int ticks) {
-  if ((inflight_ == 0 && realtime_.count() == 0) || ticks >= 100) {
+  if ((inflight_ == 0 && realtime_.unflushed() == 0) || ticks >= 100) {
     for (auto* s : httpStreams_) s->socket().close();
     io_.stop();
     return;

@@ -62,6 +62,8 @@ class WsSession : public std::enable_shared_from_this<WsSession> {
   const std::string& user() const { return user_; }
   const std::string& tokenHash() const { return tokenHash_; }
   bool closed() const { return closing_ || finished_; }
+  /// Closing, and everything including the close frame has been sent.
+  bool flushed() const { return finished_ || (closeSent_ && !writing_); }
 
   // Room service state.
   Room* room = nullptr;
