@@ -10,7 +10,7 @@ namespace rt {
 
 namespace {
 
-float mix(float a, float b, float e) { return e >= 1 ? b : e <= 0 ? a : a + (b - a) * e; }
+float mix(float a, float b, float e) { return e == 1 ? b : e == 0 ? a : a + (b - a) * e; }
 
 // The track's value at time t: straight (or eased) between the keys around t.
 AnimatorKey sample(const AnimatorTrack& track, float t) {

@@ -8,7 +8,8 @@ namespace rt {
 
 namespace {
 
-float mix(float a, float b, float e) { return e >= 1 ? b : e <= 0 ? a : a + (b - a) * e; }
+// the ends land exactly; anything else (overshoot too) is a plain line
+float mix(float a, float b, float e) { return e == 1 ? b : e == 0 ? a : a + (b - a) * e; }
 
 Vec3 mix(Vec3 a, Vec3 b, float e) { return {mix(a.x, b.x, e), mix(a.y, b.y, e), mix(a.z, b.z, e)}; }
 
@@ -17,8 +18,9 @@ Color mix(Color a, Color b, float e) { return {mix(a.r, b.r, e), mix(a.g, b.g, e
 }  // namespace
 
 Quat slerp(Quat a, Quat b, float t) {
-  if (t <= 0) return a;
-  if (t >= 1) return b;
+  // out of 0..1 (overshooting eases) the arc carries on past its ends
+  if (t == 0) return a;
+  if (t == 1) return b;
   float dot = a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w;
   if (dot < 0) {
     b = {-b.x, -b.y, -b.z, -b.w};
@@ -207,7 +209,7 @@ void ValueChannel::begin() {
 
 void ValueChannel::apply(float e) {
   if (!setter_) return;
-  double v = e >= 1 ? to_ : e <= 0 ? from_ : from_ + (to_ - from_) * static_cast<double>(e);
+  double v = e == 1 ? to_ : e == 0 ? from_ : from_ + (to_ - from_) * static_cast<double>(e);
   setter_(v);
 }
 
