@@ -138,7 +138,7 @@ bool sweepBoxLocal(Vec3 o, Vec3 d, float r, Vec3 h, float offset, Candidate& out
   return true;
 }
 
-bool sweep(const ColliderState& c, Vec3 o, Vec3 d, float r, float offset, Candidate& out) {
+bool sweepShape(const ColliderState& c, Vec3 o, Vec3 d, float r, float offset, Candidate& out) {
   if (c.isSphere()) return sweepSphere(o, d, r, c.centre, c.radius, offset, out);
   Quat inv = c.rotation.inverse();
   Candidate local;
@@ -181,7 +181,7 @@ bool World::cast(Vec3 origin, float radius, Vec3 direction, RaycastHit& hit, flo
     if (!passes(*c, mask, hitTriggers)) continue;
     refreshGeometry(*c);
     Candidate cand;
-    if (!sweep(*c, origin, d, std::max(radius, 0.0f), offset, cand)) continue;
+    if (!sweepShape(*c, origin, d, std::max(radius, 0.0f), offset, cand)) continue;
     // the earliest hit wins; on a tie the collider that joined first
     if (cand.t <= maxDistance && cand.t < best.t) {
       best = cand;
@@ -212,5 +212,12 @@ std::size_t World::overlapSphere(Vec3 centre, float radius, std::vector<Collider
 }
 
 Vec3 closestPointOn(const ColliderState& c, Vec3 p) { return closestOn(c, p); }
+
+float sweepDistance(const ColliderState& c, Vec3 origin, Vec3 direction, float radius) {
+  Candidate cand;
+  // no start tolerance: only a sweep that begins clear counts
+  if (!sweepShape(c, origin, direction, radius, 0, cand) || cand.t <= 0) return -1;
+  return cand.t;
+}
 
 }  // namespace rt::physics_detail

@@ -507,18 +507,74 @@ void World::finish(BodyState& b) {
   b.writtenStamp = t.changeStamp();
 }
 
+float World::earliestImpact(float remaining) const {
+  // Balls that would sink deeper than this into each other during the rest of
+  // the step are stopped at the touch first, so the solver sees the true
+  // normal. Cushions need no slices: a ball never moves a radius in one step,
+  // so it meets a cushion's face along the face's own normal.
+  constexpr float kDeepest = 0.002f;
+  constexpr float kPast = 1e-4f;  // how far past touching a slice ends
+  float best = remaining;
+  for (std::size_t i = 0; i < bodies_.size(); ++i) {
+    const BodyState& a = *bodies_[i];
+    if (!a.collider || !a.collider->isSphere() || a.collider->collider->isTrigger() || !a.dynamic()) continue;
+    if (a.body->getActivationState() == ISLAND_SLEEPING) continue;
+    Vec3 pa = fromBt(a.body->getWorldTransform().getOrigin());
+    Vec3 va = fromBt(a.body->getLinearVelocity());
+    float ra = a.collider->radius;
+    // against other balls, in relative motion
+    for (std::size_t j = 0; j < bodies_.size(); ++j) {
+      if (j == i) continue;
+      const BodyState& b = *bodies_[j];
+      if (!b.collider || !b.collider->isSphere() || b.collider->collider->isTrigger()) continue;
+      bool bAwake = b.dynamic() && b.body->getActivationState() != ISLAND_SLEEPING;
+      if (bAwake && j < i) continue;  // each moving pair once
+      if (!physics_.layersCollide(a.collider->collider->layer(), b.collider->collider->layer())) continue;
+      Vec3 u = va - (bAwake ? fromBt(b.body->getLinearVelocity()) : Vec3{});
+      float speed = u.magnitude();
+      if (speed * remaining < kDeepest) continue;
+      Vec3 p = fromBt(b.body->getWorldTransform().getOrigin()) - pa;
+      float reach = ra + b.collider->radius - kPast;
+      Vec3 d = u / speed;
+      float along = Vec3::dot(p, d);
+      if (along <= 0) continue;
+      float c = p.sqrMagnitude() - reach * reach;
+      if (c <= 0) continue;  // already touching: the solver has it
+      float disc = along * along - c;
+      if (disc < 0) continue;
+      float t = (along - std::sqrt(disc)) / speed;
+      // only worth a slice when the rest of the step would bury it
+      float endGap = (p - u * remaining).magnitude() - (reach + kPast);
+      if (t < best && -endGap > kDeepest) best = t;
+    }
+  }
+  return best;
+}
+
 void World::step(float dt) {
   for (auto& c : colliders_) {
     if (!c->body) syncFixed(*c);
   }
   for (auto& b : bodies_) syncBody(*b);
   for (auto& b : bodies_) prepare(*b, dt);
-  world_->stepSimulation(dt, 0);
+  // the step in slices that end where fast balls first touch something
+  constexpr int kMaxSlices = 8;
+  constexpr float kShortestSlice = 1e-6f;
+  std::map<PairKey, Pair> touching;
+  float remaining = dt;
+  for (int slice = 0; remaining > 0; ++slice) {
+    float t = slice + 1 < kMaxSlices ? earliestImpact(remaining) : remaining;
+    t = std::clamp(t, std::min(kShortestSlice, remaining), remaining);
+    if (remaining - t < kShortestSlice) t = remaining;
+    world_->stepSimulation(t, 0);
+    gatherContacts(touching);
+    remaining -= t;
+  }
   for (auto& b : bodies_) finish(*b);
   for (auto& c : colliders_) {
     if (c->body) refreshGeometry(*c);
   }
-  collectContacts();
+  diffContacts(touching);
   dispatch();
 }
 
@@ -540,8 +596,7 @@ Vec3 World::velocityOf(Collider* c, bool before) const {
   return s->body->rb->velocity();
 }
 
-void World::collectContacts() {
-  std::map<PairKey, Pair> now;
+void World::gatherContacts(std::map<PairKey, Pair>& now) const {
   float offset = settings().contactOffset;
   int n = dispatcher_->getNumManifolds();
   for (int i = 0; i < n; ++i) {
@@ -585,8 +640,12 @@ void World::collectContacts() {
       p.tagA = a->collider->gameObject().tag();
       p.tagB = b->collider->gameObject().tag();
     }
-    now[key] = p;
+    // a pair met in an earlier slice of the step keeps its first report
+    now.try_emplace(key, p);
   }
+}
+
+void World::diffContacts(std::map<PairKey, Pair>& now) {
 
   auto emit = [&](const Pair& p, Engine::ContactPhase phase, bool before) {
     Vec3 va = velocityOf(p.a, before), vb = velocityOf(p.b, before);

@@ -125,7 +125,9 @@ class World {
   void syncBody(BodyState& b);
   void prepare(BodyState& b, float dt);
   void finish(BodyState& b);
-  void collectContacts();
+  float earliestImpact(float remaining) const;
+  void gatherContacts(std::map<PairKey, Pair>& now) const;
+  void diffContacts(std::map<PairKey, Pair>& now);
   void dispatch();
   void pairGone(const Pair& p, Collider& leaving);
   Vec3 velocityOf(Collider* c, bool before) const;
@@ -150,6 +152,8 @@ class World {
 };
 
 Vec3 closestPointOn(const ColliderState& c, Vec3 p);
+/// How far a sphere moving from origin along a unit direction travels before touching the shape; -1 if never.
+float sweepDistance(const ColliderState& c, Vec3 origin, Vec3 direction, float radius);
 btVector3 toBt(Vec3 v);
 Vec3 fromBt(const btVector3& v);
 btQuaternion toBt(Quat q);
