@@ -126,6 +126,50 @@ TEST(PhysicsShotTest, FastBallDoesNotPassThroughAThinObstacleOrABall) {
   }
 }
 
+// Where the object ball goes in a cut: along the line of centres at the
+// moment of touching, less a little throw from ball-on-ball friction.
+float cutDeparture(float cutDegrees, float speed, float ballFriction) {
+  auto settings = physics_test::gameSettings();
+  settings.materials["ball"].friction = ballFriction;
+  World w(settings);
+  float offset = 0.38f * std::sin(cutDegrees * rt::kDeg2Rad);
+  auto& cue = w.ball("WhiteBall", {-3, 0});
+  auto& object = w.ball("Ball1", {0, -offset});
+  w.physics.cloth().slidingFriction = 0;  // the cue ball arrives at the speed it was given
+  w.runSeconds(0.05f);
+  cue.setVelocity({speed, 0, 0});
+  w.runSeconds(3.5f / speed + 0.05f);
+  rt::Vec3 v = object.velocity();
+  return std::atan2(-v.y, v.x) * rt::kRad2Deg;
+}
+
+TEST(PhysicsShotTest, CutBallsLeaveAlongTheLineOfCentresAtAnySpeed) {
+  for (float speed : {8.0f, 40.0f, 74.0f}) {
+    for (float cut : {15.0f, 45.0f, 70.0f}) {
+      EXPECT_NEAR(cutDeparture(cut, speed, 0), cut, 0.5f) << "speed " << speed << " cut " << cut;
+      float thrown = cutDeparture(cut, speed, 0.05f);
+      EXPECT_LT(thrown, cut) << "friction throws the object ball along the cue ball's path";
+      EXPECT_GT(thrown, cut - 5);
+    }
+  }
+}
+
+TEST(PhysicsShotTest, APottedBallReleasedFromTheTableDropsAwayFromTheViewer) {
+  World w;
+  auto& ball = w.ball("Ball6", {0, 0});
+  w.runSeconds(0.05f);
+  ball.setVelocity({3, 0, 0});
+  w.runSeconds(0.1f);
+  ball.setConstraints(rt::RigidbodyConstraints::None);
+  rt::Vec3 v = ball.velocity();
+  ball.setVelocity({v.x, v.y, 5});
+  ball.gameObject().getComponent<rt::Collider>()->setIsTrigger(true);
+  float z0 = ball.position().z;
+  w.runSeconds(0.4f);
+  EXPECT_GT(ball.position().z, z0 + 2) << "it falls into the table, faster and faster";
+  EXPECT_GT(ball.velocity().z, 5);
+}
+
 // Rests the ball as the game does: below its thresholds the body sleeps.
 class RestCheck : public rt::Behaviour {
  public:
