@@ -6,6 +6,7 @@
 #include "economy/profile_access.h"
 #include "match/bot_info.h"
 #include "match/data_game_manager.h"
+#include "match/game_manager.h"
 #include "runtime/log.h"
 
 bool startGameServices(const std::filesystem::path& assetRoot) {
@@ -23,4 +24,24 @@ bool startGameServices(const std::filesystem::path& assetRoot) {
   ConnectProfileToGameManager();
   rt::log::info("game services started (assets: {})", assetRoot.string());
   return true;
+}
+
+void prepareLocalMatch(bool againstComputer, int table) {
+  GameManager& gm = GameManager::Instance();
+  gm.resetAllData();
+  gm.offlineMode = true;
+  gm.roomOwner = true;
+  gm.setGameMode(againstComputer ? GameMode::_8Ball : GameMode::Practice);
+  gm.tableNumber = table;
+  gm.setRoomName(static_cast<RoomName>(table));
+  static constexpr int kStakes[] = {200, 1000, 5000, 20000};
+  gm.payoutCoins = kStakes[table];
+  // both sides start with the first cue until the shop lets the player pick one
+  if (auto cue = DataGameManager::Instance().GetCueProperties(0)) {
+    gm.cueIndex = gm.opponentCueIndex = cue->Index;
+    gm.cuePower = gm.opponentCueForce = cue->Force;
+    gm.cueAim = gm.opponentCueAim = cue->Aim;
+    gm.cueTime = gm.opponentCueTime = cue->Time;
+    gm.cueBonus = gm.opponentCueBonus = cue->Bonus;
+  }
 }

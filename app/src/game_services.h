@@ -8,3 +8,7 @@
 /// False, with the reason logged, when a document the game cannot run
 /// without is missing or unsound.
 bool startGameServices(const std::filesystem::path& assetRoot);
+
+/// Sets up an offline match on this device (until the menu does it): practice
+/// for two people, or a match against the computer, on table 0-3.
+void prepareLocalMatch(bool againstComputer, int table);

@@ -13,6 +13,7 @@
 #include "match/small_behaviours.h"
 #include "match/spawn_balls_script.h"
 #include "match/spin_controller.h"
+#include "match/table_builder.h"
 #include "match/you_win_message.h"
 #include "runtime/audio/audio_source.h"
 #include "runtime/component_registry.h"
@@ -26,6 +27,12 @@ void registerMatchComponents(rt::ComponentRegistry& r) {
       .field("sprites", &SetTableTexture::sprites)
       .field("tablePicture", &SetTableTexture::tablePicture)
       .field("underSidePicture", &SetTableTexture::underSidePicture);
+  r.add<TableFromGeometry>("TableFromGeometry")
+      .field("geometry", &TableFromGeometry::geometry)
+      .field("cushionMaterial", &TableFromGeometry::cushionMaterial)
+      .field("cushionLayer", &TableFromGeometry::cushionLayer)
+      .field("pocketLayer", &TableFromGeometry::pocketLayer);
+  r.add<BallHandTouchArea>("BallHandTouchArea");
   r.add<lockHandRotation>("lockHandRotation");
   r.add<CueHideSetColor>("CueHideSetColor");
   r.add<CircleLineRenderer>("CircleLineRenderer").field("segments", &CircleLineRenderer::segments);
@@ -40,7 +47,8 @@ void registerMatchComponents(rt::ComponentRegistry& r) {
       .field("skinWidth", &DontGoThroughtThings::skinWidth);
   r.add<FakeShadowController>("FakeShadowController")
       .field("shadowTemplate", &FakeShadowController::shadowTemplate)
-      .field("circleLightSprite", &FakeShadowController::circleLightSprite);
+      .field("circleLightSprite", &FakeShadowController::circleLightSprite)
+      .field("ringPixelsPerUnit", &FakeShadowController::ringPixelsPerUnit);
   r.add<SpawnBallsScript>("SpawnBallsScript")
       .field("ballPrefab", &SpawnBallsScript::ballPrefab)
       .field("transformSpawnBase", &SpawnBallsScript::transformSpawnBase)

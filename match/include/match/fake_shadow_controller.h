@@ -16,6 +16,8 @@ class FakeShadowController : public rt::Behaviour {
   /// Template of the shadow and ring sprite objects.
   rt::TemplateRef shadowTemplate;
   rt::AssetRef circleLightSprite;
+  /// Pixels per unit of the ring's picture (0: the template's).
+  float ringPixelsPerUnit = 0;
   rt::GameObject* shadow = nullptr;
   rt::GameObject* circleLight = nullptr;
   rt::SpriteRenderer* circleLightSR = nullptr;

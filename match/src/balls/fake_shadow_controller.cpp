@@ -21,6 +21,7 @@ void FakeShadowController::start() {
       if (circleLightSR) {
         circleLightSR->sprite = circleLightSprite;
         circleLightSR->sortingLayerName = "Default";
+        if (ringPixelsPerUnit > 0) circleLightSR->pixelsPerUnit = ringPixelsPerUnit;
       }
       circleLight->transform().setLocalScale({0.55f, 0.55f, 0.55f});
       startCoroutine(_efectCircleLight());

@@ -1,0 +1,36 @@
+#include "engine_setup.h"
+
+#include "match/match_components.h"
+#include "runtime/audio/audio.h"
+#include "runtime/audio/audio_source.h"
+#include "runtime/engine.h"
+#include "runtime/physics/physics.h"
+#include "runtime/render/renderer.h"
+#include "runtime/tween/animator.h"
+#include "runtime/tween/tween.h"
+#include "runtime/ui/event_system.h"
+
+bool setUpGameModules(rt::Engine& engine, bool windowed, std::string& why) {
+  // input and touch routing first: every later module reads this frame's touches
+  rt::addEventSystem(engine);
+  rt::Tweens::of(engine);
+
+  auto physics = rt::loadPhysicsSettings(engine.assetRoot() / "data/physics.json");
+  if (!physics) {
+    why = physics.error;
+    return false;
+  }
+  rt::addPhysics(engine, physics.settings);
+
+  rt::AudioConfig audio;
+  audio.output = windowed ? rt::AudioOutput::Device : rt::AudioOutput::Silent;
+  engine.addModule(std::make_unique<rt::Audio>(audio));
+
+  rt::ComponentRegistry& registry = engine.registry();
+  rt::registerPhysicsComponents(registry);
+  rt::registerRenderComponents(registry);
+  rt::registerAudioComponents(registry);
+  rt::registerTweenComponents(registry);
+  registerMatchComponents(registry);
+  return true;
+}
