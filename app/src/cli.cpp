@@ -31,7 +31,7 @@ std::string usageText() {
          "Eight-ball pool. With no options the game opens in a window.\n"
          "\n"
          "  --headless            run without a window on the simulated clock\n"
-         "  --frames N            stop after N frames (headless: default 600)\n"
+         "  --frames N            stop after N frames (headless: default 600, --screenshot: 60)\n"
          "  --seed S              seed of the game's random source (default 0)\n"
          "  --data-dir DIR        where the player's settings and log live\n"
          "                        (default $XDG_DATA_HOME/pool or ~/.local/share/pool)\n"

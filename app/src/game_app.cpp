@@ -2,9 +2,11 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <iostream>
 
 #include "game_services.h"
+#include "render_setup.h"
 #include "runtime/engine.h"
 #include "runtime/log.h"
 #include "runtime/random.h"
@@ -17,6 +19,8 @@
 namespace {
 
 constexpr std::uint64_t kDefaultHeadlessFrames = 600;
+// a second of game time, so scenes have settled when the picture is taken
+constexpr std::uint64_t kDefaultScreenshotFrames = 60;
 constexpr const char* kStartScene = "Empty";
 
 void registerScenes(rt::Engine& engine) {
@@ -96,17 +100,41 @@ int runGame(const CommandLine& options, const std::string& programPath) {
               << " is missing or unsound (see the log)\n";
     return 1;
   }
+  {
+    std::string why;
+    if (!checkAssetManifest(assetRoot, why)) {
+      std::cerr << "pool: cannot start: " << why << '\n';
+      return 1;
+    }
+  }
   rt::Engine engine(std::move(config));
   registerScenes(engine);
+  {
+    std::string why;
+    if (!setUpRendering(engine, options, windowed, why)) {
+      std::cerr << "pool: cannot start: " << why << '\n';
+      return 1;
+    }
+  }
 
   std::string scene = options.scene.empty() ? kStartScene : options.scene;
   if (!engine.loadSceneNow(scene)) {
     std::cerr << "pool: cannot start: scene '" << scene << "' could not be loaded (see the log)\n";
     return 1;
   }
+  if (std::string why; !checkScenePictures(engine, why)) {
+    std::cerr << "pool: cannot start: " << why << " (see the log)\n";
+    return 1;
+  }
 
   if (windowed) {
     engine.run();
+  } else if (!options.screenshot.empty()) {
+    engine.runFrames(std::max<std::uint64_t>(1, options.frames.value_or(kDefaultScreenshotFrames)));
+    if (std::string why; !writeScreenshot(engine, options.screenshot, why)) {
+      std::cerr << "pool: cannot write the screenshot: " << why << '\n';
+      return 1;
+    }
   } else {
     engine.runFrames(options.frames.value_or(kDefaultHeadlessFrames));
   }

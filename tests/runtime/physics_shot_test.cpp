@@ -154,6 +154,23 @@ TEST(PhysicsShotTest, CutBallsLeaveAlongTheLineOfCentresAtAnySpeed) {
   }
 }
 
+TEST(PhysicsShotTest, AForceActsForTheWholeStepWhileOtherBallsCollide) {
+  World w;
+  auto& pushed = w.ball("Pushed", {0, 3});
+  pushed.setConstraints(rt::RigidbodyConstraints::None);  // off the cloth: only the force moves it
+  pushed.setUseGravity(false);
+  auto& fast = w.ball("Fast", {-1, 0});
+  w.ball("Hit", {0, 0});
+  w.runSeconds(0.05f);
+  fast.setVelocity({74, 0, 0});  // meets the other ball within the next step: the step is sliced
+  float dt = w.engine.time().fixedDeltaTime;
+  for (int i = 0; i < 40; ++i) {
+    pushed.addForce({0.35f, 0, 0});
+    w.physics.physicsStep(dt);
+  }
+  EXPECT_NEAR(pushed.velocity().x, 40 * 0.35f / 0.035f * dt, 1e-4f);
+}
+
 TEST(PhysicsShotTest, APottedBallReleasedFromTheTableDropsAwayFromTheViewer) {
   World w;
   auto& ball = w.ball("Ball6", {0, 0});

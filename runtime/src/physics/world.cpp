@@ -561,6 +561,9 @@ void World::step(float dt) {
   constexpr int kMaxSlices = 8;
   constexpr float kShortestSlice = 1e-6f;
   std::map<PairKey, Pair> touching;
+  // Bullet forgets applied forces after each of its steps: every slice gets them
+  forces_.clear();
+  for (auto& b : bodies_) forces_.push_back({b->body->getTotalForce(), b->body->getTotalTorque()});
   float remaining = dt;
   for (int slice = 0; remaining > 0; ++slice) {
     float t = slice + 1 < kMaxSlices ? earliestImpact(remaining) : remaining;
@@ -569,6 +572,12 @@ void World::step(float dt) {
     world_->stepSimulation(t, 0);
     gatherContacts(touching);
     remaining -= t;
+    if (remaining > 0) {
+      for (std::size_t i = 0; i < bodies_.size(); ++i) {
+        if (!forces_[i].first.isZero()) bodies_[i]->body->applyCentralForce(forces_[i].first);
+        if (!forces_[i].second.isZero()) bodies_[i]->body->applyTorque(forces_[i].second);
+      }
+    }
   }
   for (auto& b : bodies_) finish(*b);
   for (auto& c : colliders_) {

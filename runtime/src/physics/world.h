@@ -148,6 +148,7 @@ class World {
   std::map<PairKey, Pair> pairs_;
   std::vector<Event> events_;
   std::vector<Event> pendingExits_;
+  std::vector<std::pair<btVector3, btVector3>> forces_;  // per body, for the step's slices
   bool dispatching_ = false;
 };
 
