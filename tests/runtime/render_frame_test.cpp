@@ -140,6 +140,18 @@ TEST_F(RenderFixture, RadialFillAtAQuarterCoversOneQuarter) {
   f = frame();
   EXPECT_GT(f.at(150, 150).r, 0.9f);
   EXPECT_LT(f.at(250, 150).r, 0.1f);
+
+  // larger fills sweep past the corners: the lit share follows the amount
+  img.fillClockwise = true;
+  for (float amount : {0.5f, 0.66f, 0.9f}) {
+    img.fillAmount = amount;
+    f = frame();
+    int n = 0;
+    for (int y = 100; y < 300; ++y) {
+      for (int x = 100; x < 300; ++x) n += f.at(x, y).r > 0.5f;
+    }
+    EXPECT_NEAR(n / 40000.0f, amount, 0.03f) << "fill " << amount;
+  }
 }
 
 // Clips the graphics under it to a fixed rectangle, as a scroll view's viewport does.

@@ -20,13 +20,26 @@ struct BallCache {
   Quat rotation{0, 0, 0, 0};
   unsigned long long mapSerial = 0, shadeSerial = 0;
   std::vector<std::uint32_t> pixels;
-  // the shading overlay resampled to the disc's diameter
-  SDL_Surface* shade = nullptr;
-  int shadeFor = 0;
+  // per disc pixel, for this size: where it is, its normal in the view, its
+  // coverage, and the shading laid over it (premultiplied colour, 1 - alpha)
+  struct Texel {
+    int index;
+    float nx, ny, nz;
+    float cover;
+    float shade[3];
+    float keep;
+  };
+  std::vector<Texel> disc;
+  int discFor = 0;
+  unsigned long long discShadeSerial = 0;
+  // the surface map resampled to about one texel per disc pixel
+  SDL_Surface* map = nullptr;
+  int mapFor = 0;
+  unsigned long long mapFromSerial = 0;
 
   ~BallCache() {
     if (texture) SDL_DestroyTexture(texture);
-    if (shade) SDL_FreeSurface(shade);
+    if (map) SDL_FreeSurface(map);
   }
 };
 
@@ -69,6 +82,18 @@ bool sameRotation(Quat a, Quat b) {
   return std::fabs(dot) > 1.0f - 1e-7f;
 }
 
+// atan2 within about 0.1 degree, several times cheaper than the library's.
+inline float fastAtan2(float y, float x) {
+  const float ax = std::fabs(x), ay = std::fabs(y);
+  const float mx = std::max(ax, ay), mn = std::min(ax, ay);
+  if (mx < 1e-12f) return 0.0f;
+  const float a = mn / mx;
+  float r = a * (kPi / 4) - a * (a - 1) * (0.2447f + 0.0663f * a);
+  if (ay > ax) r = kPi / 2 - r;
+  if (x < 0) r = kPi - r;
+  return y < 0 ? -r : r;
+}
+
 }  // namespace
 
 BallRenderer::BallRenderer() : cache_(std::make_unique<render::BallCache>()) { sortingLayerName = "Default"; }
@@ -100,59 +125,78 @@ void BallRenderer::draw(render::Painter& painter) {
     k.size = size;
     k.pixels.assign(static_cast<std::size_t>(size) * size, 0);
   }
-  if (shadePic && (k.shadeFor != diameter || k.shadeSerial != shadePic->serial || !k.shade)) {
-    if (k.shade) SDL_FreeSurface(k.shade);
-    k.shade = render::resample(shadePic->surface, diameter, diameter);
-    k.shadeFor = diameter;
-  }
-  if (redraw) {
-    ++painter.stats.ballsRedrawn;
-    k.rotation = toBall;
-    k.mapSerial = map->serial;
-    k.shadeSerial = shadePic ? shadePic->serial : 0;
-    // rows of the rotation matrix of toBall
-    const float x = toBall.x, y = toBall.y, z = toBall.z, w = toBall.w;
-    const float m00 = 1 - 2 * (y * y + z * z), m01 = 2 * (x * y - w * z), m02 = 2 * (x * z + w * y);
-    const float m10 = 2 * (x * y + w * z), m11 = 1 - 2 * (x * x + z * z), m12 = 2 * (y * z - w * x);
-    const float m20 = 2 * (x * z - w * y), m21 = 2 * (y * z + w * x), m22 = 1 - 2 * (x * x + y * y);
-    const float mapW = static_cast<float>(map->width), mapH = static_cast<float>(map->height);
+  const unsigned long long shadeSerial = shadePic ? shadePic->serial : 0;
+  if (k.discFor != diameter || k.discShadeSerial != shadeSerial) {
+    SDL_Surface* shadeScaled = shadePic ? render::resample(shadePic->surface, diameter, diameter) : nullptr;
+    k.disc.clear();
     for (int py = 0; py < size; ++py) {
       for (int px = 0; px < size; ++px) {
         float nx = (px + 0.5f - c) / r, ny = -(py + 0.5f - c) / r;
         float d = std::sqrt(nx * nx + ny * ny);
         float cover = std::clamp((1.0f - d) * r + 0.5f, 0.0f, 1.0f);
-        std::uint32_t& out = k.pixels[static_cast<std::size_t>(py) * size + px];
-        if (cover <= 0) {
-          out = 0;
-          continue;
-        }
+        if (cover <= 0) continue;
         if (d > 1) {
           nx /= d;
           ny /= d;
         }
-        // the visible half faces the camera, which looks along +z of the view
-        float nz = -std::sqrt(std::max(0.0f, 1.0f - nx * nx - ny * ny));
-        float bx = m00 * nx + m01 * ny + m02 * nz;
-        float by = m10 * nx + m11 * ny + m12 * nz;
-        float bz = m20 * nx + m21 * ny + m22 * nz;
-        // longitude 0 faces the viewer of an unturned ball, so the numbers read the right way round
-        float lon = std::atan2(bx, -bz), lat = std::asin(std::clamp(by, -1.0f, 1.0f));
-        float col[3];
-        sampleMap(map->surface, (lon + kPi) / (2 * kPi) * mapW, (kPi / 2 - lat) / kPi * mapH, col);
-        if (k.shade) {
-          int sx = px - 1, sy = py - 1;
-          if (sx >= 0 && sy >= 0 && sx < k.shade->w && sy < k.shade->h) {
-            float s[4];
-            unpack(reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(k.shade->pixels) +
-                                                          sy * k.shade->pitch)[sx],
-                   s);
-            float a = s[3] / 255.0f;
-            for (int ch = 0; ch < 3; ++ch) col[ch] = s[ch] * a + col[ch] * (1 - a);
-          }
+        render::BallCache::Texel tx{py * size + px, nx, ny, -std::sqrt(std::max(0.0f, 1.0f - nx * nx - ny * ny)), cover,
+                                    {0, 0, 0}, 1};
+        int sx = px - 1, sy = py - 1;
+        if (shadeScaled && sx >= 0 && sy >= 0 && sx < shadeScaled->w && sy < shadeScaled->h) {
+          float sv[4];
+          unpack(reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(shadeScaled->pixels) +
+                                                        sy * shadeScaled->pitch)[sx],
+                 sv);
+          float a = sv[3] / 255.0f;
+          tx.shade[0] = sv[0] * a;
+          tx.shade[1] = sv[1] * a;
+          tx.shade[2] = sv[2] * a;
+          tx.keep = 1 - a;
         }
-        auto u8 = [](float v) { return static_cast<std::uint32_t>(std::clamp(std::lround(v), 0L, 255L)); };
-        out = (u8(cover * 255.0f) << 24) | (u8(col[0]) << 16) | (u8(col[1]) << 8) | u8(col[2]);
+        k.disc.push_back(tx);
       }
+    }
+    if (shadeScaled) SDL_FreeSurface(shadeScaled);
+    k.discFor = diameter;
+    k.discShadeSerial = shadeSerial;
+    redraw = true;
+  }
+  // about one map texel per pixel round the ball's equator
+  const int mapW = std::clamp(static_cast<int>(std::lround(kPi * diameter * 1.25f)), 32, map->width);
+  if (!k.map || k.mapFor != mapW || k.mapFromSerial != map->serial) {
+    if (k.map) SDL_FreeSurface(k.map);
+    k.map = render::resample(map->surface, mapW, std::max(16, mapW * map->height / map->width));
+    k.mapFor = mapW;
+    k.mapFromSerial = map->serial;
+    redraw = true;
+  }
+  if (redraw && k.map) {
+    ++painter.stats.ballsRedrawn;
+    k.rotation = toBall;
+    k.mapSerial = map->serial;
+    k.shadeSerial = shadeSerial;
+    // the rotation matrix of toBall
+    const float x = toBall.x, y = toBall.y, z = toBall.z, w = toBall.w;
+    const float m00 = 1 - 2 * (y * y + z * z), m01 = 2 * (x * y - w * z), m02 = 2 * (x * z + w * y);
+    const float m10 = 2 * (x * y + w * z), m11 = 1 - 2 * (x * x + z * z), m12 = 2 * (y * z - w * x);
+    const float m20 = 2 * (x * z - w * y), m21 = 2 * (y * z + w * x), m22 = 1 - 2 * (x * x + y * y);
+    const float uScale = static_cast<float>(k.map->w) / (2 * kPi), vScale = static_cast<float>(k.map->h) / kPi;
+    std::fill(k.pixels.begin(), k.pixels.end(), 0u);
+    for (const auto& tx : k.disc) {
+      // the visible half faces the camera, which looks along +z of the view
+      float bx = m00 * tx.nx + m01 * tx.ny + m02 * tx.nz;
+      float by = m10 * tx.nx + m11 * tx.ny + m12 * tx.nz;
+      float bz = m20 * tx.nx + m21 * tx.ny + m22 * tx.nz;
+      // longitude 0 faces the viewer of an unturned ball, so the numbers read the right way round
+      float lon = fastAtan2(bx, -bz);
+      float lat = fastAtan2(std::clamp(by, -1.0f, 1.0f), std::sqrt(std::max(0.0f, bx * bx + bz * bz)));
+      float col[3];
+      sampleMap(k.map, (lon + kPi) * uScale, (kPi / 2 - lat) * vScale, col);
+      auto u8 = [](float v) { return static_cast<std::uint32_t>(std::clamp(v + 0.5f, 0.0f, 255.0f)); };
+      k.pixels[static_cast<std::size_t>(tx.index)] = (u8(tx.cover * 255.0f) << 24) |
+                                                     (u8(tx.shade[0] + col[0] * tx.keep) << 16) |
+                                                     (u8(tx.shade[1] + col[1] * tx.keep) << 8) |
+                                                     u8(tx.shade[2] + col[2] * tx.keep);
     }
     SDL_UpdateTexture(k.texture, nullptr, k.pixels.data(), size * 4);
   }

@@ -44,6 +44,37 @@ SDL_Texture* makeWhite(SDL_Renderer* r) {
   return t;
 }
 
+// The largest rectangle found by peeling edges off the picture until every
+// pixel left is fully opaque; such a part can be copied without blending.
+SDL_Rect opaqueCore(const SDL_Surface* s) {
+  int x0 = 0, y0 = 0, x1 = s->w, y1 = s->h;
+  auto alphaAt = [&](int x, int y) {
+    return reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(s->pixels) + y * s->pitch)[x] >> 24;
+  };
+  auto rowOpaque = [&](int y) {
+    for (int x = x0; x < x1; ++x) {
+      if (alphaAt(x, y) != 255) return false;
+    }
+    return true;
+  };
+  auto colOpaque = [&](int x) {
+    for (int y = y0; y < y1; ++y) {
+      if (alphaAt(x, y) != 255) return false;
+    }
+    return true;
+  };
+  bool changed = true;
+  while (changed && x0 < x1 && y0 < y1) {
+    changed = false;
+    if (!rowOpaque(y0)) { ++y0; changed = true; }
+    if (y0 < y1 && !rowOpaque(y1 - 1)) { --y1; changed = true; }
+    if (x0 < x1 && y0 < y1 && !colOpaque(x0)) { ++x0; changed = true; }
+    if (x0 < x1 && y0 < y1 && !colOpaque(x1 - 1)) { --x1; changed = true; }
+  }
+  if (x0 >= x1 || y0 >= y1) return {0, 0, 0, 0};
+  return {x0, y0, x1 - x0, y1 - y0};
+}
+
 void modulate(SDL_Texture* t, Color c) {
   SDL_Color k = toSdl(c);
   SDL_SetTextureColorMod(t, k.r, k.g, k.b);
@@ -88,6 +119,7 @@ void Painter::endFrame() {
   for (auto it = textures_.begin(); it != textures_.end();) {
     bool resampled = std::get<1>(it->first) != 0;
     if (resampled && frame_ - it->second.lastUsed > kKeepFrames) {
+      opaque_.erase(it->second.texture);
       SDL_DestroyTexture(it->second.texture);
       it = textures_.erase(it);
     } else {
@@ -112,13 +144,16 @@ SDL_Texture* Painter::texture(const Picture& picture, int w, int h) {
     return it->second.texture;
   }
   if (it != textures_.end()) {
+    opaque_.erase(it->second.texture);
     SDL_DestroyTexture(it->second.texture);
     textures_.erase(it);
   }
   SDL_Texture* t = nullptr;
   std::size_t pixels = 0;
+  SDL_Rect core{0, 0, 0, 0};
   if (w == 0) {
     t = SDL_CreateTextureFromSurface(device_.sdl(), picture.surface);
+    if (device_.software()) core = opaqueCore(picture.surface);
   } else {
     pixels = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
     if (resampledThisFrame_ + pixels > kResampleBudget || w > 8192 || h > 8192) return nullptr;
@@ -126,6 +161,7 @@ SDL_Texture* Painter::texture(const Picture& picture, int w, int h) {
     SDL_Surface* s = resample(picture.surface, w, h);
     if (s) {
       t = SDL_CreateTextureFromSurface(device_.sdl(), s);
+      if (device_.software()) core = opaqueCore(s);
       SDL_FreeSurface(s);
     }
   }
@@ -133,7 +169,29 @@ SDL_Texture* Painter::texture(const Picture& picture, int w, int h) {
   SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
   SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
   textures_[key] = Entry{t, picture.serial, frame_, pixels};
+  opaque_[t] = core;
   return t;
+}
+
+bool Painter::copyOpaqueCore(SDL_Texture* tex, const SDL_Rect& src, const SDL_FRect& dst) {
+  auto it = opaque_.find(tex);
+  if (it == opaque_.end() || it->second.w == 0) return false;
+  SDL_Rect core;
+  if (!SDL_IntersectRect(&it->second, &src, &core) || core.w * core.h * 4 < src.w * src.h) return false;
+  const int dx = static_cast<int>(std::lround(dst.x)) - src.x, dy = static_cast<int>(std::lround(dst.y)) - src.y;
+  auto copy = [&](SDL_Rect r) {
+    if (r.w <= 0 || r.h <= 0) return;
+    SDL_Rect d{r.x + dx, r.y + dy, r.w, r.h};
+    SDL_RenderCopy(device_.sdl(), tex, &r, &d);
+  };
+  SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_NONE);
+  copy(core);
+  SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+  copy({src.x, src.y, src.w, core.y - src.y});                                            // above
+  copy({src.x, core.y + core.h, src.w, src.y + src.h - core.y - core.h});                 // below
+  copy({src.x, core.y, core.x - src.x, core.h});                                          // left
+  copy({core.x + core.w, core.y, src.x + src.w - core.x - core.w, core.h});               // right
+  return true;
 }
 
 Fonts& Painter::fonts() { return Fonts::instance(); }
@@ -188,7 +246,11 @@ void Painter::drawPicture(const Picture* picture, const Quad& q, Color color, co
     modulate(tex, color);
     SDL_Rect si{static_cast<int>(std::lround(s.x)), static_cast<int>(std::lround(s.y)),
                 std::max(1, static_cast<int>(std::lround(s.w))), std::max(1, static_cast<int>(std::lround(s.h)))};
-    if (flip == SDL_FLIP_NONE) {
+    const bool oneToOne = std::fabs(dst.w - static_cast<float>(si.w)) < 0.5f && std::fabs(dst.h - static_cast<float>(si.h)) < 0.5f;
+    const bool plain = color.r >= 1 && color.g >= 1 && color.b >= 1 && color.a >= 1;
+    if (flip == SDL_FLIP_NONE && oneToOne && plain && device_.software() && copyOpaqueCore(tex, si, dst)) {
+      // copied: the opaque middle without blending, the edges blended
+    } else if (flip == SDL_FLIP_NONE) {
       SDL_RenderCopyF(device_.sdl(), tex, &si, &dst);
     } else {
       SDL_RenderCopyExF(device_.sdl(), tex, &si, &dst, 0, nullptr, static_cast<SDL_RendererFlip>(flip));
@@ -196,7 +258,8 @@ void Painter::drawPicture(const Picture* picture, const Quad& q, Color color, co
     return;
   }
   SDL_Color c = toSdl(color);
-  float u0 = s.x / texW, v0 = s.y / texH, u1 = (s.x + s.w) / texW, v1 = (s.y + s.h) / texH;
+  float u0 = std::clamp(s.x / texW, 0.0f, 1.0f), v0 = std::clamp(s.y / texH, 0.0f, 1.0f);
+  float u1 = std::clamp((s.x + s.w) / texW, 0.0f, 1.0f), v1 = std::clamp((s.y + s.h) / texH, 0.0f, 1.0f);
   std::vector<SDL_Vertex> v = {
       {{q.p[0].x, q.p[0].y}, c, {u0, v0}},
       {{q.p[1].x, q.p[1].y}, c, {u1, v0}},
@@ -243,7 +306,9 @@ void Painter::drawTriangles(const Picture* picture, const std::vector<Vertex>& v
     SDL_Vertex o;
     o.position = {in.pos.x, in.pos.y};
     o.color = toSdl(in.color);
-    o.tex_coord = picture ? SDL_FPoint{in.uv.x * kx / texW, in.uv.y * ky / texH} : SDL_FPoint{0.5f, 0.5f};
+    // SDL refuses the whole batch when a coordinate strays below 0 or above 1 by rounding
+    o.tex_coord = picture ? SDL_FPoint{std::clamp(in.uv.x * kx / texW, 0.0f, 1.0f), std::clamp(in.uv.y * ky / texH, 0.0f, 1.0f)}
+                          : SDL_FPoint{0.5f, 0.5f};
     v.push_back(o);
   }
   drawGeometry(tex, v, indices);

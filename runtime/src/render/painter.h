@@ -117,6 +117,9 @@ class Painter {
   View view_;
   std::uint64_t frame_ = 0;
   std::map<std::tuple<const Picture*, int, int>, Entry> textures_;
+  // the fully opaque inner rectangle of each picture texture (software renderer only)
+  std::map<SDL_Texture*, SDL_Rect> opaque_;
+  bool copyOpaqueCore(SDL_Texture* tex, const SDL_Rect& src, const SDL_FRect& dst);
   std::size_t resampledThisFrame_ = 0;
   SDL_Texture* feather_ = nullptr;
   SDL_Texture* white_ = nullptr;

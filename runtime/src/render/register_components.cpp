@@ -81,7 +81,7 @@ void registerRenderComponents(ComponentRegistry& registry) {
   auto image = registry.add<Image>("Image");
   graphicFields(image);
   image.field("sprite", &Image::sprite)
-      .field("type", &Image::type)
+      .field("imageType", &Image::type)
       .field("fillMethod", &Image::fillMethod)
       .field("fillOrigin", &Image::fillOrigin)
       .field("fillAmount", &Image::fillAmount)

@@ -54,6 +54,8 @@ struct Renderer::Impl {
   FrameStats stats;
   std::set<std::string, std::less<>> warnedLayers;
   std::uint64_t frames = 0;
+  // the screen size before this renderer, given back when it goes
+  int screenWidthBefore = 0, screenHeightBefore = 0;
 
   struct WorldItem {
     int layer;
@@ -86,6 +88,8 @@ Color PixelImage::at(int x, int y) const {
 Renderer::Renderer(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {
   impl_->painter = std::make_unique<render::Painter>(*impl_->device, impl_->settings);
   gCurrent = this;
+  impl_->screenWidthBefore = Screen::width();
+  impl_->screenHeightBefore = Screen::height();
   render::Pictures::instance().clearErrors();
   render::Fonts::instance().clearErrors();
   Screen::setSize(impl_->device->width(), impl_->device->height());
@@ -96,6 +100,7 @@ Renderer::~Renderer() {
   if (!impl_->device->headless()) render::setWindow(nullptr, nullptr);
   impl_->painter.reset();
   if (gCurrent == this) gCurrent = nullptr;
+  Screen::setSize(impl_->screenWidthBefore, impl_->screenHeightBefore);
 }
 
 Renderer* Renderer::current() { return gCurrent; }

@@ -21,6 +21,7 @@ class Image : public Graphic {
 
   /// A picture under the asset folder; empty draws a plain rectangle of the colour.
   AssetRef sprite;
+  /// In documents: "imageType" (0 simple, 1 sliced, 3 filled).
   Type type = Type::Simple;
   FillMethod fillMethod = FillMethod::Radial360;
   int fillOrigin = Origin360::Bottom;
