@@ -82,6 +82,11 @@ void InputModule::updateFrame() {
   while (!queue_.empty()) {
     InputEvent e = std::move(queue_.front());
     queue_.pop_front();
+    // editing keys count in the order they came, even when the key's state waits
+    if ((e.kind == InputEvent::Kind::KeyDown || e.kind == InputEvent::Kind::KeyRepeat) && !e.listed) {
+      editKeys_.push_back(e.key);
+      e.listed = true;
+    }
     auto owner = ownerOf(e);
     bool wait = owner.first != 0 && waiting.count(owner) > 0;
     if (!wait && !apply(e, now)) wait = true;
@@ -213,17 +218,12 @@ bool InputModule::apply(const InputEvent& e, double now) {
       scroll_ += e.position;
       return true;
     case K::KeyDown:
-      if (contains(down_, e.key) || contains(up_, e.key)) return false;
-      if (contains(held_, e.key)) {
-        editKeys_.push_back(e.key);
-        return true;
-      }
+      if (contains(down_, e.key)) return false;
+      if (contains(held_, e.key)) return true;
       held_.push_back(e.key);
       down_.push_back(e.key);
-      editKeys_.push_back(e.key);
       return true;
     case K::KeyRepeat:
-      editKeys_.push_back(e.key);
       return true;
     case K::KeyUp:
       if (contains(down_, e.key)) return false;

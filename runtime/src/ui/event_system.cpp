@@ -178,6 +178,7 @@ void EventSystem::pressPointer(PointerState& s, GameObject* hit, double now) {
   last = {pressed, now, d.clickCount};
   d.pointerPress = pressed;
   d.pointerDrag = findHandler<DragHandler>(hit);
+  d.useDragThreshold = true;
   if (d.pointerDrag) {
     executeOn<InitializePotentialDragHandler>(d.pointerDrag,
                                               [&](InitializePotentialDragHandler& h) { h.onInitializePotentialDrag(d); });
@@ -190,7 +191,8 @@ void EventSystem::movePointer(PointerState& s) {
   if (d.pointerPress && !alive(d.pointerPress)) d.pointerPress = nullptr;
   if (!d.pointerDrag) return;
   bool begun = false;
-  if (!d.dragging && Vec2::distance(d.pressPosition, d.position) >= dragThreshold) {
+  bool far = d.useDragThreshold ? Vec2::distance(d.pressPosition, d.position) >= dragThreshold : d.delta != Vec2{};
+  if (!d.dragging && far) {
     executeOn<BeginDragHandler>(d.pointerDrag, [&](BeginDragHandler& h) { h.onBeginDrag(d); });
     d.dragging = true;
     begun = true;

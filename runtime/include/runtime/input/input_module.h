@@ -44,6 +44,8 @@ struct InputEvent {
   int button = 0;
   Key key = Key::Unknown;
   std::string text;
+  /// Already listed in editKeys (set by the module for key events that wait a frame).
+  bool listed = false;
 
   static constexpr std::int64_t kMousePointer = -1;
 };

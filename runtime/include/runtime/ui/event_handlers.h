@@ -27,6 +27,8 @@ struct PointerEventData {
   /// The object the pointer is over (for enter and exit).
   GameObject* pointerEnter = nullptr;
   bool dragging = false;
+  /// A drag begins only after dragThreshold pixels (a slider clears it to follow at once).
+  bool useDragThreshold = true;
   /// Still a click: released over the pressed object with no drag taken over.
   bool eligibleForClick = false;
   int clickCount = 0;
