@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "netclient/room_client.h"
+#include "protocol/backend.h"
 #include "protocol/realtime.h"
 
 namespace {
@@ -221,6 +222,30 @@ TEST_F(Rooms, LobbyListsVisibleRoomsWithTheirLobbyProperties) {
   ASSERT_EQ(rooms->size(), 1u);
   EXPECT_EQ((*rooms)[0]["properties"]["payout"], 20000);
   EXPECT_EQ((*rooms)[0]["players"], 1);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace testing_support;
+
+TEST(RoomTimeouts, SilentClientsAreDroppedButNotWhileInTheBackground) {
+  ServerProcess server({"--idle-timeout", "1"});
+  Guest a = newGuest(server.port()), b = newGuest(server.port());
+  WsProbe silent(server.port(), proto::backend::path::kRoomService);
+  WsProbe away(server.port(), proto::backend::path::kRoomService);
+  ASSERT_TRUE(silent.auth(a.id, a.token));
+  ASSERT_TRUE(away.auth(b.id, b.token));
+  away.sendText(R"({"v":1,"op":"background","on":true})");
+  auto d = silent.expect(proto::rt::op::kDisconnected, std::chrono::milliseconds(4000));
+  ASSERT_TRUE(d);
+  EXPECT_EQ((*d)["reason"], "idle_timeout");
+  // The client in the background (time-out 0, never) is still there.
+  away.sendText(R"({"v":1,"op":"ping","id":3})");
+  auto pong = away.expect(proto::rt::op::kPong);
+  ASSERT_TRUE(pong);
+  EXPECT_EQ((*pong)["id"], 3);
 }
 
 }  // namespace

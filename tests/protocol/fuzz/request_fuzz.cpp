@@ -4,7 +4,10 @@
 #include <cstdlib>
 #include <string>
 
+#include <boost/beast/http.hpp>
+
 #include "protocol/backend.h"
+#include "protocol/limits.h"
 #include "protocol/realtime.h"
 
 namespace be = proto::backend;
@@ -16,8 +19,21 @@ void tryParse(const proto::Json& j) {
   if (auto r = T::parse(j, why)) (void)proto::dump(r->toJson());
 }
 
+// The bytes as an HTTP request, read with the server's limits.
+void httpRequest(std::string_view text) {
+  namespace http = boost::beast::http;
+  http::request_parser<http::string_body> parser;
+  parser.header_limit(8 * 1024);
+  parser.body_limit(proto::limits::kHttpBody);
+  parser.eager(true);
+  boost::beast::error_code ec;
+  parser.put(boost::asio::buffer(text.data(), text.size()), ec);
+  if (!ec && parser.is_done()) (void)proto::parseObject(parser.get().body());
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::string_view text(reinterpret_cast<const char*>(data), size);
+  httpRequest(text);
   auto j = proto::parseObject(text);
   if (!j) return 0;
   tryParse<be::LoginCustomRequest>(*j);

@@ -26,6 +26,7 @@ case "$1" in
       echo '{"data":{"Coins":"1000","Cues":"'"'"'0'"'"'"},"permission":"Public"}' >"$corpus/update"
       echo '{"v":1,"op":"create_room","options":{"max_players":2,"properties":{"payout":200,"isAvailable":true},"lobby_properties":["payout"]}}' >"$corpus/room"
       echo '{"v":1,"op":"raise","code":22,"content":"AQEAAAA="}' >"$corpus/raise"
+      printf 'POST /v1/login/custom HTTP/1.1\r\nHost: x\r\nContent-Type: application/json\r\nContent-Length: 17\r\n\r\n{"custom_id":"a"}' >"$corpus/http"
     fi
     "$build/$target" -max_total_time="$seconds" -rss_limit_mb=2048 -max_len=4096 -print_final_stats=1 \
       -artifact_prefix="$build/$target-" "$corpus" 2>&1 | tail -20
