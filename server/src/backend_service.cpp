@@ -186,6 +186,8 @@ HttpAnswer BackendService::recoverySend(Context& c) {
   std::string email = lower(r->email);
   if (limited(c, "recovery:" + email)) return error(429, err::kRateLimited, "too many attempts; wait a minute");
   if (!proto::plausibleEmail(email)) return error(400, err::kInvalidEmail, "the e-mail address is not valid");
+  // Refused alike for every address, so a missing outbox does not tell which have accounts.
+  if (!outbox_.configured()) return error(503, err::kBusy, "account recovery is not set up on this server");
   // The answer does not tell whether the address has an account.
   if (auto account = store_.emailAccount(email)) {
     std::string token = newToken();
