@@ -224,7 +224,15 @@ TEST(PhysicsShotTest, RollingBallSlowsFallsBelowTheThresholdsAndSleeps) {
   rt::Vec3 at = ball.position();
   w.runSeconds(1);
   EXPECT_EQ(ball.position(), at);
-  // a push wakes it
+  // a ball rolling into it wakes it
+  auto& other = w.ball("Ball2", {at.x - 2, at.y});
+  other.setVelocity({6, 0, 0});
+  for (int i = 0; i < 120 && ball.isSleeping(); ++i) w.engine.runFrame();
+  EXPECT_FALSE(ball.isSleeping());
+  EXPECT_GT(ball.velocity().x, 0);
+  EXPECT_GT(ball.position().x, at.x);
+  // and so does a push
+  ball.sleep();
   World::strike(ball, {0.1f, 0, 0});
   EXPECT_FALSE(ball.isSleeping());
   EXPECT_GT(ball.velocity().x, 0);
