@@ -150,8 +150,10 @@ asio::awaitable<void> Server::httpSession(tcp::socket socket) {
                            : target == be::path::kChatService ? static_cast<WsHandler*>(&chat_)
                                                               : nullptr;
       if (!handler || stopping_) {
-        auto res = answer(stopping_ ? BackendService::error(503, be::err::kBusy, "the server is stopping")
-                                    : BackendService::error(404, be::err::kNotFound, "no WebSocket service here"),
+        bool otherVersion = target.rfind("/v", 0) == 0 && target.rfind("/v1/", 0) != 0;
+        auto res = answer(stopping_       ? BackendService::error(503, be::err::kBusy, "the server is stopping")
+                          : otherVersion ? BackendService::error(400, be::err::kUnsupportedVersion, "this server speaks /v1/")
+                                         : BackendService::error(404, be::err::kNotFound, "no WebSocket service here"),
                           req.version(), false);
         co_await http::async_write(stream, res, asio::redirect_error(asio::use_awaitable, ec));
         break;
