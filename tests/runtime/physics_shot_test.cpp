@@ -154,6 +154,59 @@ TEST(PhysicsShotTest, CutBallsLeaveAlongTheLineOfCentresAtAnySpeed) {
   }
 }
 
+// The game's first-contact correction: the cue ball travels on a layer that
+// passes through object balls, and each step a cast along its path snaps it
+// back to the aimed contact point as soon as the path reaches the object ball.
+class FirstContactCorrection : public rt::Behaviour {
+ public:
+  rt::Rigidbody* body = nullptr;
+  rt::Physics* physics = nullptr;
+  rt::Vec3 start, direction, ghost;
+  bool snapped = false;
+
+ protected:
+  void fixedUpdate() override {
+    if (snapped || gameObject().layer() != 11) return;
+    rt::Vec3 moved = body->position() - start;
+    rt::RaycastHit hit;
+    rt::LayerMask mask = rt::layerBit(8) | rt::layerBit(9) | rt::layerBit(10);
+    if (physics->sphereCast(start, 0.19f, direction, hit, moved.magnitude(), mask) &&
+        hit.object->tag() != gameObject().tag() && !hit.collider->isTrigger()) {
+      body->setPosition({ghost.x, ghost.y, body->position().z});
+      gameObject().setLayer(8);
+      snapped = true;
+    }
+  }
+};
+
+TEST(PhysicsShotTest, TheTravellingCueBallSnapsBackAndMeetsTheObjectBallWhereAimed) {
+  World w;
+  auto& cue = w.ball("WhiteBall", {-4, 0}, "WhiteBall", 8);
+  auto& object = w.ball("Ball1", {0, 0}, "Ball1", 9);
+  auto& fix = cue.gameObject().addComponent<FirstContactCorrection>();
+  fix.body = &cue;
+  fix.physics = &w.physics;
+  w.runSeconds(0.05f);
+  // aim for a 40 degree cut: the ghost ball touches the object ball along that line
+  const float cut = 40 * rt::kDeg2Rad;
+  rt::Vec3 ghost{-0.38f * std::cos(cut), 0.38f * std::sin(cut), w.z()};
+  rt::Vec3 dir = (ghost - cue.position()).normalized();
+  rt::RaycastHit aim;
+  ASSERT_TRUE(w.physics.sphereCast(cue.position(), 0.19f, dir, aim, 15, rt::layerBit(9)));
+  EXPECT_NEAR(rt::Vec3::distance(cue.position() + dir * aim.distance, ghost), 0, 1e-3f) << "the aim cast finds the ghost ball";
+  fix.start = cue.position();
+  fix.direction = dir;
+  fix.ghost = ghost;
+  cue.gameObject().setLayer(11);
+  World::strike(cue, dir * 2.6f);
+  w.runSeconds(0.3f);
+  ASSERT_TRUE(fix.snapped);
+  rt::Vec3 v = object.velocity();
+  float leaves = std::atan2(v.y, v.x);
+  // along the line from the ghost ball to the object ball, less the friction's throw
+  EXPECT_NEAR(leaves * rt::kRad2Deg, -40, 4);
+}
+
 TEST(PhysicsShotTest, AForceActsForTheWholeStepWhileOtherBallsCollide) {
   World w;
   auto& pushed = w.ball("Pushed", {0, 3});
