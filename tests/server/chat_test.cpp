@@ -95,6 +95,28 @@ TEST_F(Chat, PrivateMessagesAndPresenceIncludingADroppedConnection) {
   EXPECT_TRUE(b.log.empty());
 }
 
+TEST_F(Chat, ChannelMessagesReachTheSubscribersOnly) {
+  Guest a = newGuest(server.port()), b = newGuest(server.port());
+  WsProbe pa(server.port(), proto::backend::path::kChatService), pb(server.port(), proto::backend::path::kChatService);
+  ASSERT_TRUE(pa.auth(a.id, a.token));
+  ASSERT_TRUE(pb.auth(b.id, b.token));
+  pb.sendText(R"({"v":1,"op":"publish","channel":"invitationsChannel","message":"hi"})");
+  EXPECT_EQ(pb.receive().value_or(Json())["error"], "not_subscribed");
+  for (auto* p : {&pa, &pb}) {
+    p->sendText(R"({"v":1,"op":"subscribe","channels":["invitationsChannel"]})");
+    ASSERT_TRUE(p->expect(rt::op::kSubscribed));
+  }
+  pb.sendText(R"({"v":1,"op":"publish","channel":"invitationsChannel","message":"hi"})");
+  for (auto* p : {&pa, &pb}) {
+    auto m = p->expect(rt::op::kChannelMessage);
+    ASSERT_TRUE(m);
+    EXPECT_EQ((*m)["from"], b.id);
+    EXPECT_EQ((*m)["message"], "hi");
+  }
+  pa.sendText(R"({"v":1,"op":"subscribe","channels":[""]})");
+  EXPECT_EQ(pa.receive().value_or(Json())["error"], "invalid_message");
+}
+
 TEST_F(Chat, PrivateMessageToAnOfflineUserIsNotDelivered) {
   Guest a = newGuest(server.port());
   WsProbe raw(server.port(), proto::backend::path::kChatService);
