@@ -8,6 +8,10 @@
 
 namespace rt {
 
+namespace {
+constexpr std::size_t kMaxPlayed = 20000;
+}  // namespace
+
 Audio::Audio(AudioConfig config) {
   if (config.output == AudioOutput::Device) {
     std::string why;
@@ -81,6 +85,8 @@ VoiceId Audio::play(const AudioClip& clip, float volume, bool loop, std::string 
   record.loop = loop;
   record.oneShot = oneShot;
   record.audible = effectiveVolume(volume) > 0;
+  // a long session in the window keeps only its recent sounds
+  if (played_.size() >= kMaxPlayed) played_.erase(played_.begin(), played_.begin() + kMaxPlayed / 2);
   played_.push_back(std::move(record));
 
   Voice v{nextVoice_++, &clip, volume, loop, now(), -1};

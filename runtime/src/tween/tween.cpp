@@ -321,6 +321,7 @@ void place(std::uint64_t seqId, Tween tween, double at, bool fromEnd, bool atLas
   seq->lastInsertAt = at;
   child->parent = seq;
   child->paused = false;
+  Tweens::live()->impl().needsSweep = true;  // it leaves the top-level list
   // keep the items in starting order, so a later part wins over an earlier one
   auto pos = std::upper_bound(seq->items.begin(), seq->items.end(), at,
                               [](double t, const TweenNode::Item& i) { return t < i.at; });

@@ -84,6 +84,7 @@ struct Tweens::Impl {
   std::vector<TweenNode*> roots;
   std::unordered_multimap<const void*, Watch> watches;
   bool ticking = false;
+  bool needsSweep = false;  // something died or moved into a sequence
 
   TweenNode* find(std::uint64_t id) const {
     auto it = nodes.find(id);

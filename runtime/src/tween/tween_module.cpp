@@ -131,6 +131,7 @@ void Tweens::Impl::forgetKey(const void* key) {
 
 void Tweens::Impl::markDead(TweenNode& n) {
   n.dead = true;
+  needsSweep = true;
   for (auto& item : n.items) markDead(*item.node);
 }
 
@@ -172,6 +173,8 @@ void Tweens::Impl::erase(TweenNode& n) {
 }
 
 void Tweens::Impl::sweep() {
+  if (!needsSweep) return;
+  needsSweep = false;
   std::vector<TweenNode*> doomed;
   std::erase_if(roots, [&](TweenNode* r) {
     if (r->parent) return true;  // now lives in a sequence
@@ -292,6 +295,8 @@ void Tweens::Impl::run(TweenNode& n, double T, bool forward) {
     loop = loops - 1;
     within = d;
     atEnd = true;
+  } else if (local < d - kEps) {
+    within = local;  // the first loop, the common case
   } else {
     loop = static_cast<long long>(std::floor((local + kEps) / d));
     within = std::clamp(local - static_cast<double>(loop) * d, 0.0, d);

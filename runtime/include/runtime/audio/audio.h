@@ -114,6 +114,7 @@ class Audio final : public EngineModule {
   bool muted() const { return muted_; }
 
   // ---- what was played ----
+  /// Every sound started, oldest first (the most recent 10000 at least).
   const std::vector<PlayedSound>& played() const { return played_; }
   void clearPlayed() { played_.clear(); }
   /// Plays of the clip recorded so far.
