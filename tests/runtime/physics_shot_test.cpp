@@ -107,6 +107,8 @@ TEST(PhysicsShotTest, FastBallDoesNotPassThroughAThinObstacleOrABall) {
   for (float start : {0.0f, 0.037f, 0.071f, 0.113f, 0.149f}) {
     World w;
     w.wall("Thin", {3, 0}, {0.02f, 4});
+    // a slower step rate than the game's, where the ball crosses more than its radius in a step
+    if (start > 0.1f) w.physics.setStepRate(120);
     auto& ball = w.ball("Ball1", {start, 0});
     w.runSeconds(0.05f);
     World::strike(ball, {2.6f, 0, 0});  // the strongest cue at full power

@@ -510,8 +510,8 @@ void World::finish(BodyState& b) {
 float World::earliestImpact(float remaining) const {
   // Balls that would sink deeper than this into each other during the rest of
   // the step are stopped at the touch first, so the solver sees the true
-  // normal. Cushions need no slices: a ball never moves a radius in one step,
-  // so it meets a cushion's face along the face's own normal.
+  // normal. Cushions need slices only for balls that move more than a
+  // radius in a step: slower ones meet a face along the face's own normal.
   constexpr float kDeepest = 0.002f;
   constexpr float kPast = 1e-4f;  // how far past touching a slice ends
   float best = remaining;
@@ -546,6 +546,19 @@ float World::earliestImpact(float remaining) const {
       // only worth a slice when the rest of the step would bury it
       float endGap = (p - u * remaining).magnitude() - (reach + kPast);
       if (t < best && -endGap > kDeepest) best = t;
+    }
+    // against fixed shapes, only when the ball could cross its radius in
+    // what is left of the step (never at the game's rate and speeds)
+    float speed = va.magnitude();
+    if (speed * remaining < ra) continue;
+    Vec3 d = va / speed;
+    for (const auto& c : colliders_) {
+      if (c->body || c->collider->isTrigger()) continue;
+      if (!physics_.layersCollide(a.collider->collider->layer(), c->collider->layer())) continue;
+      float dist = sweepDistance(*c, pa, d, ra - kPast);
+      if (dist < 0) continue;
+      float t = dist / speed;
+      if (t < best && speed * remaining - dist > kDeepest) best = t;
     }
   }
   return best;
