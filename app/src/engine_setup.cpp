@@ -9,6 +9,7 @@
 #include "runtime/tween/animator.h"
 #include "runtime/tween/tween.h"
 #include "runtime/ui/event_system.h"
+#include "runtime/ui/ui_components.h"
 
 bool setUpGameModules(rt::Engine& engine, bool windowed, std::string& why) {
   // input and touch routing first: every later module reads this frame's touches
@@ -31,6 +32,7 @@ bool setUpGameModules(rt::Engine& engine, bool windowed, std::string& why) {
   rt::registerRenderComponents(registry);
   rt::registerAudioComponents(registry);
   rt::registerTweenComponents(registry);
+  rt::registerUiComponents(registry);
   registerMatchComponents(registry);
   return true;
 }

@@ -208,7 +208,7 @@ bool InputField::caretVisible() const {
 void InputField::refreshDisplay() {
   std::string composing = focused_ ? Input::compositionString() : std::string();
   std::string shown = display(text_.substr(0, caretByte_)) + composing + display(text_.substr(caretByte_));
-  if (textComponent && shown != shown_) textComponent->setText(shown);
+  if (textComponent && textComponent->text != shown) textComponent->setText(shown);
   shown_ = shown;
   if (placeholder) placeholder->setEnabled(text_.empty() && composing.empty());
   placeCaret();
