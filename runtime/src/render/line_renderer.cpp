@@ -36,6 +36,14 @@ void LineRenderer::draw(render::Painter& painter) {
   if (loop) pts.push_back(pts.front());
   const std::size_t m = pts.size();
 
+  // one colour and width: smooth turned strips (the software renderer's
+  // triangles would leave stairs along the edges)
+  if (painter.device().software() && startColor == endColor && startWidth == endWidth) {
+    Color c{startColor.r * color_.r, startColor.g * color_.g, startColor.b * color_.b, startColor.a * color_.a};
+    const float w = startWidth * widthScale * v.pixelsPerUnit;
+    for (std::size_t i = 0; i + 1 < m; ++i) painter.drawLineSegment(pts[i], pts[i + 1], w, c);
+    return;
+  }
   std::vector<float> along(m, 0.0f);
   for (std::size_t i = 1; i < m; ++i) along[i] = along[i - 1] + Vec2::distance(pts[i - 1], pts[i]);
   const float total = along.back();

@@ -16,15 +16,16 @@ constexpr std::size_t kResampleBudget = 6u << 20;
 // A resampled copy nobody drew for this many frames is dropped.
 constexpr std::uint64_t kKeepFrames = 90;
 
-SDL_Texture* makeFeather(SDL_Renderer* r) {
+SDL_Texture* makeFeather(SDL_Renderer* r, bool standing) {
   // 16 texels across: the line's core at full alpha, two texels of fall-off each side
   constexpr int kW = 16;
-  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, kW, 1, 32, SDL_PIXELFORMAT_ARGB8888);
-  auto* px = static_cast<std::uint32_t*>(s->pixels);
+  SDL_Surface* s = standing ? SDL_CreateRGBSurfaceWithFormat(0, 1, kW, 32, SDL_PIXELFORMAT_ARGB8888)
+                            : SDL_CreateRGBSurfaceWithFormat(0, kW, 1, 32, SDL_PIXELFORMAT_ARGB8888);
   for (int i = 0; i < kW; ++i) {
     float edge = std::min(i + 0.5f, kW - i - 0.5f) / 2.5f;
     auto a = static_cast<std::uint32_t>(std::lround(std::clamp(edge, 0.0f, 1.0f) * 255));
-    px[i] = (a << 24) | 0xffffffu;
+    reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(s->pixels) + (standing ? i * s->pitch : 0))[standing ? 0 : i] =
+        (a << 24) | 0xffffffu;
   }
   SDL_Texture* t = SDL_CreateTextureFromSurface(r, s);
   SDL_FreeSurface(s);
@@ -97,7 +98,8 @@ View View::of(const Camera& camera, int width, int height) {
 
 Painter::Painter(Device& device, const RenderSettings& settings)
     : device_(device), settings_(settings) {
-  feather_ = makeFeather(device_.sdl());
+  feather_ = makeFeather(device_.sdl(), false);
+  featherAcross_ = makeFeather(device_.sdl(), true);
   white_ = makeWhite(device_.sdl());
   SDL_SetRenderDrawBlendMode(device_.sdl(), SDL_BLENDMODE_BLEND);
 }
@@ -106,6 +108,8 @@ Painter::~Painter() {
   Fonts::instance().dropTextures(device_.sdl());
   for (auto& [k, e] : textures_) SDL_DestroyTexture(e.texture);
   if (feather_) SDL_DestroyTexture(feather_);
+  if (featherAcross_) SDL_DestroyTexture(featherAcross_);
+  if (lineScratch_) SDL_DestroyTexture(lineScratch_);
   if (white_) SDL_DestroyTexture(white_);
 }
 
@@ -117,7 +121,7 @@ void Painter::beginFrame(std::uint64_t frame) {
 
 void Painter::endFrame() {
   for (auto it = textures_.begin(); it != textures_.end();) {
-    bool resampled = std::get<1>(it->first) != 0;
+    bool resampled = std::get<1>(it->first) != 0 || std::get<3>(it->first) != 0xffffffffu;
     if (resampled && frame_ - it->second.lastUsed > kKeepFrames) {
       opaque_.erase(it->second.texture);
       SDL_DestroyTexture(it->second.texture);
@@ -135,9 +139,9 @@ bool Painter::resamples(float sx, float sy) const {
   return device_.software() || sx < 0.6f || sy < 0.6f;
 }
 
-SDL_Texture* Painter::texture(const Picture& picture, int w, int h) {
+SDL_Texture* Painter::texture(const Picture& picture, int w, int h, std::uint32_t tint) {
   if (w == picture.width && h == picture.height) w = h = 0;
-  auto key = std::make_tuple(&picture, w, h);
+  auto key = std::make_tuple(&picture, w, h, tint);
   auto it = textures_.find(key);
   if (it != textures_.end() && it->second.serial == picture.serial) {
     it->second.lastUsed = frame_;
@@ -151,14 +155,26 @@ SDL_Texture* Painter::texture(const Picture& picture, int w, int h) {
   SDL_Texture* t = nullptr;
   std::size_t pixels = 0;
   SDL_Rect core{0, 0, 0, 0};
-  if (w == 0) {
+  if (w == 0 && tint == 0xffffffffu) {
     t = SDL_CreateTextureFromSurface(device_.sdl(), picture.surface);
     if (device_.software()) core = opaqueCore(picture.surface);
   } else {
-    pixels = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
-    if (resampledThisFrame_ + pixels > kResampleBudget || w > 8192 || h > 8192) return nullptr;
+    const int ow = w == 0 ? picture.width : w, oh = w == 0 ? picture.height : h;
+    pixels = static_cast<std::size_t>(ow) * static_cast<std::size_t>(oh);
+    if (resampledThisFrame_ + pixels > kResampleBudget || ow > 8192 || oh > 8192) return nullptr;
     resampledThisFrame_ += pixels;
-    SDL_Surface* s = resample(picture.surface, w, h);
+    SDL_Surface* s = w == 0 ? SDL_DuplicateSurface(picture.surface) : resample(picture.surface, w, h);
+    if (s && tint != 0xffffffffu) {
+      const std::uint32_t ta = tint >> 24, tr = (tint >> 16) & 255, tg = (tint >> 8) & 255, tb = tint & 255;
+      for (int y = 0; y < s->h; ++y) {
+        auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(s->pixels) + y * s->pitch);
+        for (int x = 0; x < s->w; ++x) {
+          std::uint32_t p = row[x];
+          row[x] = (((p >> 24) * ta + 127) / 255 << 24) | ((((p >> 16) & 255) * tr + 127) / 255 << 16) |
+                   ((((p >> 8) & 255) * tg + 127) / 255 << 8) | (((p & 255) * tb + 127) / 255);
+        }
+      }
+    }
     if (s) {
       t = SDL_CreateTextureFromSurface(device_.sdl(), s);
       if (device_.software()) core = opaqueCore(s);
@@ -215,6 +231,12 @@ void Painter::drawPicture(const Picture* picture, const Quad& q, Color color, co
   if (uniformScale > 0) sx = sy = uniformScale;
   SDL_Texture* tex = white_;
   float texW = 4, texH = 4;
+  // the software renderer draws a tinted copy; hardware modulates as it draws
+  std::uint32_t tint = 0xffffffffu;
+  if (picture && axisAligned && device_.software()) {
+    SDL_Color k = toSdl(color);
+    tint = (std::uint32_t{k.a} << 24) | (std::uint32_t{k.r} << 16) | (std::uint32_t{k.g} << 8) | k.b;
+  }
   if (!picture) {
     s = {0, 0, 4, 4};
   } else {
@@ -222,7 +244,7 @@ void Painter::drawPicture(const Picture* picture, const Quad& q, Color color, co
     if (resamples(sx, sy)) {
       int rw = std::max(1, static_cast<int>(std::lround(pw * sx)));
       int rh = std::max(1, static_cast<int>(std::lround(ph * sy)));
-      tex = texture(*picture, rw, rh);
+      tex = texture(*picture, rw, rh, tint);
       if (tex) {
         float kx = static_cast<float>(rw) / pw, ky = static_cast<float>(rh) / ph;
         s = {s.x * kx, s.y * ky, s.w * kx, s.h * ky};
@@ -231,11 +253,16 @@ void Painter::drawPicture(const Picture* picture, const Quad& q, Color color, co
       }
     }
     if (!tex) {
-      tex = texture(*picture);
+      tex = texture(*picture, 0, 0, tint);
       texW = pw;
       texH = ph;
     }
+    if (!tex && tint != 0xffffffffu) {
+      tex = texture(*picture);
+      tint = 0xffffffffu;
+    }
     if (!tex) return;
+    if (tint != 0xffffffffu) color = Color::white();  // already in the copy
   }
 
   if (axisAligned) {
@@ -257,6 +284,11 @@ void Painter::drawPicture(const Picture* picture, const Quad& q, Color color, co
     }
     return;
   }
+  // A turned rectangle: the software renderer turns a picture smoothly (its
+  // triangles sample the nearest texel and leave stairs along the edges).
+  if (device_.software() && std::fabs(Vec2::dot(ex, ey)) < 0.01f * lenX * lenY) {
+    if (drawTurned(tex, s, q, color)) return;
+  }
   SDL_Color c = toSdl(color);
   float u0 = std::clamp(s.x / texW, 0.0f, 1.0f), v0 = std::clamp(s.y / texH, 0.0f, 1.0f);
   float u1 = std::clamp((s.x + s.w) / texW, 0.0f, 1.0f), v1 = std::clamp((s.y + s.h) / texH, 0.0f, 1.0f);
@@ -270,6 +302,75 @@ void Painter::drawPicture(const Picture* picture, const Quad& q, Color color, co
   SDL_SetTextureAlphaMod(tex, 255);
   static const int idx[6] = {0, 1, 2, 0, 2, 3};
   SDL_RenderGeometry(device_.sdl(), tex, v.data(), 4, idx, 6);
+}
+
+bool Painter::drawTurned(SDL_Texture* tex, const SDL_FRect& src, const Quad& q, Color color) {
+  Vec2 ex = q.p[1] - q.p[0], ey = q.p[3] - q.p[0];
+  const float lenX = ex.magnitude(), lenY = ey.magnitude();
+  Vec2 centre = (q.p[0] + q.p[2]) * 0.5f;
+  SDL_FRect dst{centre.x - lenX * 0.5f, centre.y - lenY * 0.5f, lenX, lenY};
+  const double angle = std::atan2(ex.y, ex.x) * kRad2Deg;
+  // y down: an unmirrored quad turns its x edge into its y edge clockwise
+  const bool mirrored = ex.x * ey.y - ex.y * ey.x < 0;
+  SDL_Rect si{static_cast<int>(std::lround(src.x)), static_cast<int>(std::lround(src.y)),
+              std::max(1, static_cast<int>(std::lround(src.w))), std::max(1, static_cast<int>(std::lround(src.h)))};
+  modulate(tex, color);
+  return SDL_RenderCopyExF(device_.sdl(), tex, &si, &dst, angle, nullptr, mirrored ? SDL_FLIP_VERTICAL : SDL_FLIP_NONE) == 0;
+}
+
+void Painter::drawLineSegment(Vec2 a, Vec2 b, float width, Color color) {
+  Vec2 d = b - a;
+  const float len = d.magnitude();
+  if (len < 0.01f || color.a <= 0) return;
+  const Vec2 u = d / len;
+  const float half = width * 0.5f;
+  // The line is drawn in pieces of at most kPiece pixels along it, each from
+  // its own small box of coverage, so a long slanted line costs its length,
+  // not its bounding box. A pixel belongs to the piece its foot on the line
+  // falls in, so the pieces meet without seams.
+  constexpr float kPiece = 40;
+  const int pieces = std::max(1, static_cast<int>(std::ceil(len / kPiece)));
+  const float reach = half + 1.5f;
+  for (int k = 0; k < pieces; ++k) {
+    const float t0 = len * k / pieces, t1 = len * (k + 1) / pieces;
+    const bool first = k == 0, last = k == pieces - 1;
+    Vec2 p0 = a + u * (first ? t0 - 1.5f : t0), p1 = a + u * (last ? t1 + 1.5f : t1);
+    float x0 = std::floor(std::min(p0.x, p1.x) - reach), x1 = std::ceil(std::max(p0.x, p1.x) + reach);
+    float y0 = std::floor(std::min(p0.y, p1.y) - reach), y1 = std::ceil(std::max(p0.y, p1.y) + reach);
+    const int w = static_cast<int>(x1 - x0), h = static_cast<int>(y1 - y0);
+    if (w <= 0 || h <= 0 || w > 512 || h > 512) continue;
+    if (!lineScratch_ || lineScratchW_ < w || lineScratchH_ < h) {
+      if (lineScratch_) SDL_DestroyTexture(lineScratch_);
+      lineScratchW_ = std::max(w, 64);
+      lineScratchH_ = std::max(h, 64);
+      lineScratch_ = SDL_CreateTexture(device_.sdl(), SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                       lineScratchW_, lineScratchH_);
+      if (!lineScratch_) return;
+      SDL_SetTextureBlendMode(lineScratch_, SDL_BLENDMODE_BLEND);
+    }
+    linePixels_.assign(static_cast<std::size_t>(w) * h, 0u);
+    bool any = false;
+    for (int y = 0; y < h; ++y) {
+      for (int x = 0; x < w; ++x) {
+        Vec2 p{x0 + x + 0.5f - a.x, y0 + y + 0.5f - a.y};
+        float t = p.x * u.x + p.y * u.y;
+        if ((!first && t < t0) || (!last && t >= t1)) continue;
+        float dist = std::fabs(p.x * u.y - p.y * u.x);
+        float cover = std::clamp(half + 0.5f - dist, 0.0f, 1.0f);
+        if (t < 0) cover *= std::clamp(0.5f + t, 0.0f, 1.0f);
+        if (t > len) cover *= std::clamp(0.5f + len - t, 0.0f, 1.0f);
+        if (cover <= 0) continue;
+        linePixels_[static_cast<std::size_t>(y) * w + x] = (static_cast<std::uint32_t>(cover * 255.0f + 0.5f) << 24) | 0xffffffu;
+        any = true;
+      }
+    }
+    if (!any) continue;
+    SDL_Rect area{0, 0, w, h};
+    SDL_UpdateTexture(lineScratch_, &area, linePixels_.data(), w * 4);
+    SDL_Rect dst{static_cast<int>(x0), static_cast<int>(y0), w, h};
+    modulate(lineScratch_, color);
+    SDL_RenderCopy(device_.sdl(), lineScratch_, &area, &dst);
+  }
 }
 
 void Painter::drawTriangles(const Picture* picture, const std::vector<Vertex>& vertices, const std::vector<int>& indices,

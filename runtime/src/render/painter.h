@@ -93,13 +93,17 @@ class Painter {
   void drawTexture(SDL_Texture* texture, const SDL_FRect& dst, Color color);
   /// A texture across the width of a line: soft at both edges.
   SDL_Texture* featherTexture() const { return feather_; }
+  /// One straight piece of line of one colour, its width in pixels, soft edged.
+  void drawLineSegment(Vec2 a, Vec2 b, float width, Color color);
   void drawGeometry(SDL_Texture* texture, const std::vector<SDL_Vertex>& v, const std::vector<int>& idx);
 
   /// Clip rectangle in SDL pixels; null for none.
   void setClip(const SDL_Rect* rect);
 
-  /// The texture of a picture at its own size, or resampled to w x h.
-  SDL_Texture* texture(const Picture& picture, int w = 0, int h = 0);
+  /// The texture of a picture at its own size, or resampled to w x h; with
+  /// a tint other than opaque white, a copy with the colour multiplied in
+  /// (the software renderer blends such a copy far faster than it modulates).
+  SDL_Texture* texture(const Picture& picture, int w = 0, int h = 0, std::uint32_t tint = 0xffffffffu);
   /// Whether pictures drawn at another size are resampled first.
   bool resamples(float sx, float sy) const;
 
@@ -116,12 +120,17 @@ class Painter {
   RenderSettings settings_;
   View view_;
   std::uint64_t frame_ = 0;
-  std::map<std::tuple<const Picture*, int, int>, Entry> textures_;
+  std::map<std::tuple<const Picture*, int, int, std::uint32_t>, Entry> textures_;
   // the fully opaque inner rectangle of each picture texture (software renderer only)
   std::map<SDL_Texture*, SDL_Rect> opaque_;
   bool copyOpaqueCore(SDL_Texture* tex, const SDL_Rect& src, const SDL_FRect& dst);
+  bool drawTurned(SDL_Texture* tex, const SDL_FRect& src, const Quad& q, Color color);
   std::size_t resampledThisFrame_ = 0;
   SDL_Texture* feather_ = nullptr;
+  SDL_Texture* featherAcross_ = nullptr;  // the same, standing: 1 x 16
+  SDL_Texture* lineScratch_ = nullptr;    // coverage of one piece of line at a time
+  int lineScratchW_ = 0, lineScratchH_ = 0;
+  std::vector<std::uint32_t> linePixels_;
   SDL_Texture* white_ = nullptr;
 };
 
