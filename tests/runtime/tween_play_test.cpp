@@ -109,6 +109,8 @@ TEST_F(TweenTest, PropertyKindsReachTheirTargets) {
   rt::Tween::rotateLocal(o.transform(), rt::Vec3{0, 0, 90}, 0.2f);
   rt::Tween::moveLocalX(child.transform(), 100.0f, 0.2f);
   rt::Tween::fade(o, 0.0f, 0.2f);  // the object and its child, each from its own alpha
+  auto& tinted = object("Tinted").addComponent<Swatch>();
+  rt::Tween::color(tinted, rt::Color{0, 0.5f, 1, 0.25f}, 0.2f).setEase(rt::Ease::Linear);
   rt::Tween::value(0, 2000, 0.2f, [&](double v) {
     counted = v;
     counts.push_back(v);
@@ -121,6 +123,7 @@ TEST_F(TweenTest, PropertyKindsReachTheirTargets) {
   EXPECT_EQ(child.transform().localPosition(), (rt::Vec3{100, -80, 0}));  // y left alone
   EXPECT_EQ(tint.c, (rt::Color{1, 1, 1, 0}));
   EXPECT_EQ(childTint.c, (rt::Color{1, 0, 0, 0}));  // the fade keeps the red
+  EXPECT_EQ(tinted.c, (rt::Color{0, 0.5f, 1, 0.25f}));
   EXPECT_EQ(counted, 2000.0);
   ASSERT_EQ(counts.size(), 10u);
   EXPECT_NEAR(counts[4], 1000.0, 1e-3);
@@ -241,6 +244,22 @@ TEST_F(TweenTest, LoopsRestartOrGoBackAndForth) {
   engine.runFrames(10);
   EXPECT_EQ(r.transform().localPosition().x, 1.0f);
   EXPECT_EQ(restartDone, 1);
+
+  // a sequence going back and forth plays its parts backwards on the way home
+  auto& q = object("Q");
+  auto seq = rt::Tween::sequence();
+  seq.append(rt::Tween::moveLocalX(q.transform(), 1, 0.2f).setEase(rt::Ease::Linear))
+      .append(rt::Tween::moveLocalY(q.transform(), 1, 0.2f).setEase(rt::Ease::Linear));
+  seq.setLoops(2, rt::LoopType::Yoyo);
+  engine.runFrames(25);  // 0.5 s: on the way back, halfway down y
+  EXPECT_NEAR(q.transform().localPosition().x, 1.0f, 1e-4f);
+  EXPECT_NEAR(q.transform().localPosition().y, 0.5f, 1e-3f);
+  engine.runFrames(10);  // 0.7 s: halfway back along x
+  EXPECT_NEAR(q.transform().localPosition().x, 0.5f, 1e-3f);
+  EXPECT_EQ(q.transform().localPosition().y, 0.0f);
+  engine.runFrames(5);
+  EXPECT_EQ(q.transform().localPosition(), rt::Vec3::zero());
+  EXPECT_FALSE(seq.isActive());
 
   // endless: complete() ends the loop under way
   auto& e = object("E");
