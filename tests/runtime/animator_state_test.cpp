@@ -210,6 +210,9 @@ TEST_F(AnimatorTest, BadStatesAreReportedWithTheirPlace) {
       {R"({"name": "A", "keyframes": [{"property": "size", "keys": [{"time": 0, "value": 1}]}]})",
        "unknown keyframe property 'size'"},
       {R"({"name": "A", "events": [{"time": 1}]})", "\"method\" is missing"},
+      {R"({"name": "A", "tweens": [{"tween": "scale", "to": 1, "duration": 1, "eas": "outBack"}]})",
+       "unknown key \"eas\""},
+      {R"({"name": "A", "looping": true})", "unknown key \"looping\""},
   };
   for (const Case& c : cases) {
     std::string doc = std::string(R"({"objects": [{"name": "X", "components": [{"type": "Animator", "states": [)") +

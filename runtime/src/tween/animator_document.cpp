@@ -1,5 +1,6 @@
 // Animation states as documents write them.
 #include <algorithm>
+#include <initializer_list>
 
 #include "runtime/tween/animator.h"
 
@@ -14,6 +15,14 @@ struct Reader {
   bool fail(std::string text) {
     if (error.empty()) error = std::move(text);
     return false;
+  }
+
+  // a misspelt key would otherwise be dropped without a word
+  bool only(const Json& j, std::initializer_list<std::string_view> keys) {
+    for (auto it = j.begin(); it != j.end(); ++it) {
+      if (std::find(keys.begin(), keys.end(), it.key()) == keys.end()) return fail("unknown key \"" + it.key() + "\"");
+    }
+    return true;
   }
 
   template <class T>
@@ -46,6 +55,9 @@ struct Reader {
   bool step(const Json& j, AnimatorStep& s) {
     using K = AnimatorStep::Kind;
     if (!j.is_object()) return fail("a tween is an object");
+    if (!only(j, {"tween", "target", "to", "from", "duration", "delay", "ease", "relative", "children", "join", "at"})) {
+      return false;
+    }
     std::string kind;
     if (!get(j, "tween", kind, true)) return false;
     static const std::pair<const char*, K> kinds[] = {
@@ -94,6 +106,7 @@ struct Reader {
   bool track(const Json& j, AnimatorTrack& t) {
     using P = AnimatorTrack::Property;
     if (!j.is_object()) return fail("a keyframe track is an object");
+    if (!only(j, {"property", "target", "children", "keys"})) return false;
     std::string property;
     if (!get(j, "property", property, true) || !get(j, "target", t.target) || !get(j, "children", t.children)) {
       return false;
@@ -114,7 +127,7 @@ struct Reader {
       AnimatorKey key;
       std::string at = "keys[" + std::to_string(i) + "]: ";
       if (!k.is_object()) return fail(at + "a key is an object");
-      bool ok = get(k, "time", key.time, true) && ease(k, key.ease);
+      bool ok = only(k, {"time", "value", "ease"}) && get(k, "time", key.time, true) && ease(k, key.ease);
       if (ok) {
         if (t.property == P::Alpha) {
           ok = get(k, "value", key.value.x, true);
@@ -146,6 +159,7 @@ std::string FieldCodec<AnimatorState>::read(const Json& j, AnimatorState& v, Fie
   if (!r.get(j, "name", s.name, true)) return r.error;
   std::string where = "state '" + s.name + "': ";
   if (s.name.empty()) return "a state needs a name";
+  if (!r.only(j, {"name", "tweens", "keyframes", "events", "loop", "next", "onEnd"})) return where + r.error;
   if (!r.get(j, "loop", s.loop) || !r.get(j, "next", s.next) || !r.get(j, "onEnd", s.onEnd)) return where + r.error;
   auto list = [&](const char* key, auto each) -> bool {
     if (!j.contains(key)) return true;
@@ -163,6 +177,7 @@ std::string FieldCodec<AnimatorState>::read(const Json& j, AnimatorState& v, Fie
             list("events", [&](const Json& e) {
               AnimatorEvent ev;
               if (!e.is_object()) return r.fail("an event is an object with \"time\" and \"method\"");
+              if (!r.only(e, {"time", "method"})) return false;
               if (!r.get(e, "time", ev.time, true) || !r.get(e, "method", ev.method, true)) return false;
               if (ev.time < 0 || ev.method.empty()) return r.fail("an event needs a time of 0 or later and a method");
               s.events.push_back(ev);
