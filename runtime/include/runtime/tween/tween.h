@@ -66,7 +66,8 @@ class Tween {
   /// Rotation to a quaternion along the shortest arc.
   static Tween rotate(Transform& target, Quat to, float seconds);
   static Tween rotateLocal(Transform& target, Quat to, float seconds);
-  /// Alpha of one colour target (a sprite, image, text, line...).
+  /// Alpha of one colour target (a sprite, image, text, line...). A target
+  /// that is not a component is not watched: link the tween to its owner.
   static Tween fade(ColorTarget& target, float alpha, float seconds);
   /// Alpha of every colour target on the object and, unless told otherwise,
   /// its children (found when the tween is made); each keeps its own colour.
