@@ -24,8 +24,12 @@ void Component::setEnabled(bool enabled) {
   }
 }
 
+namespace {
+std::uint64_t g_nextInstanceId = 0;
+}  // namespace
+
 GameObject::GameObject(Engine& engine, std::string name)
-    : engine_(engine), name_(std::move(name)), transform_(*this) {}
+    : engine_(engine), instanceId_(++g_nextInstanceId), name_(std::move(name)), transform_(*this) {}
 
 GameObject::~GameObject() {
   // children are owned by the engine and go first; only unlink here

@@ -134,6 +134,25 @@ TEST(UiRouting, DisabledButtonIgnoresTouchesAndShowsItsTint) {
   EXPECT_EQ(clicks, 1);
 }
 
+TEST(UiRouting, AButtonDestroyedWhilePressedIsForgotten) {
+  Ui ui;
+  auto& root = ui.canvas("Canvas");
+  int clicks = 0;
+  auto& b = ui.button(root, "B", {500, 500}, {200, 200}, &clicks);
+  ui.script.press(500, 500);
+  ui.engine.runFrame();
+  ui.engine.destroy(b.gameObject());
+  ui.engine.runFrame();
+  // a new button where the old one was: the old press is not its press
+  ui.button(root, "C", {500, 500}, {200, 200}, &clicks);
+  ui.script.release().wait(1);
+  ui.script.run();
+  EXPECT_EQ(clicks, 0);
+  ui.script.tap(500, 500).wait(1);
+  ui.script.run();
+  EXPECT_EQ(clicks, 1);
+}
+
 TEST(UiRouting, DocumentBoundCallsRunRegisteredMethods) {
   struct Menu : rt::Behaviour {
     const char* typeName() const override { return "TestMenu"; }

@@ -3,6 +3,7 @@
 // components. Objects are owned by the engine; destroying one takes effect
 // at the end of the frame.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -42,6 +43,9 @@ class GameObject {
   Transform& transform() { return transform_; }
   const Transform& transform() const { return transform_; }
   Engine& engine() const { return engine_; }
+  /// Never shared with another object of this run, even one that takes over
+  /// this one's memory after it is destroyed: a safe way to remember an object.
+  std::uint64_t instanceId() const { return instanceId_; }
   /// Path of names from the root, e.g. "Canvas/Panel/Button".
   std::string path() const;
 
@@ -118,6 +122,7 @@ class GameObject {
   void deliverActivation(bool nowActive);
 
   Engine& engine_;
+  std::uint64_t instanceId_;
   std::string name_;
   Tag tag_;
   int layer_ = 0;

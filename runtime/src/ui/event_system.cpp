@@ -38,7 +38,17 @@ EventSystem& addEventSystem(Engine& engine) {
   return static_cast<EventSystem&>(engine.addModule(std::make_unique<EventSystem>()));
 }
 
-bool EventSystem::alive(GameObject* o) const { return o && alive_.count(o) > 0 && !o->destroyed(); }
+EventSystem::Ref EventSystem::ref(GameObject* o) {
+  if (!o) return {};
+  // handed to us live this frame, so known alive even if it came after the frame's list
+  alive_.insert(o);
+  return {o, o->instanceId()};
+}
+
+GameObject* EventSystem::get(const Ref& r) const {
+  if (!r.object || !alive(r.object) || r.object->instanceId() != r.id) return nullptr;
+  return r.object;
+}
 
 void EventSystem::beginFrame() { process(); }
 
@@ -123,7 +133,7 @@ std::vector<GameObject*> EventSystem::interfaceObjectsAt(Vec2 p) {
 void EventSystem::setSelectedObject(GameObject* object) {
   GameObject* old = selectedObject();
   if (old == object) return;
-  selected_ = object;
+  selected_ = ref(object);
   if (old) executeOn<DeselectHandler>(old, [](DeselectHandler& h) { h.onDeselect(); });
   if (object) executeOn<SelectHandler>(object, [](SelectHandler& h) { h.onSelect(); });
 }
@@ -134,8 +144,8 @@ void EventSystem::hover(PointerState& s, GameObject* enter) {
   std::vector<GameObject*> chain;
   for (GameObject* o = enter; o; o = o->parentObject()) chain.push_back(o);
   std::vector<GameObject*> old;
-  for (GameObject* o : s.hovered) {
-    if (alive(o)) old.push_back(o);
+  for (const Ref& r : s.hovered) {
+    if (GameObject* o = get(r)) old.push_back(o);
   }
   for (GameObject* o : old) {
     if (std::find(chain.begin(), chain.end(), o) == chain.end()) {
@@ -147,7 +157,8 @@ void EventSystem::hover(PointerState& s, GameObject* enter) {
       executeOn<PointerEnterHandler>(o, [&](PointerEnterHandler& h) { h.onPointerEnter(s.data); });
     }
   }
-  s.hovered = std::move(chain);
+  s.hovered.clear();
+  for (GameObject* o : chain) s.hovered.push_back(ref(o));
   s.data.pointerEnter = enter;
 }
 
@@ -173,11 +184,13 @@ void EventSystem::pressPointer(PointerState& s, GameObject* hit, double now) {
   }
   if (!pressed) pressed = findHandler<PointerClickHandler>(hit);
   LastPress& last = lastPress_[d.pointerId];
-  d.clickCount = pressed && pressed == last.object && now - last.time < multiClickTime ? last.count + 1 : 1;
+  d.clickCount = pressed && pressed == get(last.object) && now - last.time < multiClickTime ? last.count + 1 : 1;
   d.clickTime = now;
-  last = {pressed, now, d.clickCount};
+  last = {ref(pressed), now, d.clickCount};
   d.pointerPress = pressed;
   d.pointerDrag = findHandler<DragHandler>(hit);
+  s.press = ref(d.pointerPress);
+  s.drag = ref(d.pointerDrag);
   d.useDragThreshold = true;
   if (d.pointerDrag) {
     executeOn<InitializePotentialDragHandler>(d.pointerDrag,
@@ -187,8 +200,8 @@ void EventSystem::pressPointer(PointerState& s, GameObject* hit, double now) {
 
 void EventSystem::movePointer(PointerState& s) {
   PointerEventData& d = s.data;
-  if (d.pointerDrag && !alive(d.pointerDrag)) d.pointerDrag = nullptr;
-  if (d.pointerPress && !alive(d.pointerPress)) d.pointerPress = nullptr;
+  d.pointerDrag = get(s.drag);
+  d.pointerPress = get(s.press);
   if (!d.pointerDrag) return;
   bool begun = false;
   bool far = d.useDragThreshold ? Vec2::distance(d.pressPosition, d.position) >= dragThreshold : d.delta != Vec2{};
@@ -203,6 +216,7 @@ void EventSystem::movePointer(PointerState& s) {
     executeOn<PointerUpHandler>(d.pointerPress, [&](PointerUpHandler& h) { h.onPointerUp(d); });
     d.eligibleForClick = false;
     d.pointerPress = nullptr;
+    s.press = {};
   }
   if (begun || d.delta != Vec2{}) {
     executeOn<DragHandler>(d.pointerDrag, [&](DragHandler& h) { h.onDrag(d); });
@@ -211,18 +225,20 @@ void EventSystem::movePointer(PointerState& s) {
 
 void EventSystem::releasePointer(PointerState& s, GameObject* hit, bool canceled, bool keepHover) {
   PointerEventData& d = s.data;
-  GameObject* press = alive(d.pointerPress) ? d.pointerPress : nullptr;
+  GameObject* press = get(s.press);
   if (press) executeOn<PointerUpHandler>(press, [&](PointerUpHandler& h) { h.onPointerUp(d); });
   GameObject* clickTarget = findHandler<PointerClickHandler>(hit);
   if (press && !canceled && d.eligibleForClick && clickTarget == press) {
     executeOn<PointerClickHandler>(press, [&](PointerClickHandler& h) { h.onPointerClick(d); });
   }
-  if (d.dragging && alive(d.pointerDrag)) {
-    executeOn<EndDragHandler>(d.pointerDrag, [&](EndDragHandler& h) { h.onEndDrag(d); });
+  if (GameObject* drag = get(s.drag); d.dragging && drag) {
+    d.pointerDrag = drag;
+    executeOn<EndDragHandler>(drag, [&](EndDragHandler& h) { h.onEndDrag(d); });
   }
   d.eligibleForClick = false;
   d.pointerPress = nullptr;
   d.pointerDrag = nullptr;
+  s.press = s.drag = {};
   d.dragging = false;
   if (keepHover) {
     // the mouse goes on hovering where its button went up
@@ -341,32 +357,32 @@ void EventSystem::processWorld(const std::map<int, PointerState>& pointers) {
   GameObject* hit = present && !taken && !overInterface ? pickWorld(p) : nullptr;
   if (hit && !alive(hit)) hit = nullptr;
 
-  if (!alive(worldPress_)) worldPress_ = nullptr;
+  GameObject* pressed = get(worldPress_);
   if (primary && primary->phase == TouchPhase::Began) {
     worldPressActive_ = !taken;
-    worldPress_ = worldPressActive_ ? hit : nullptr;
-    if (worldPress_) sendMouse<&MouseHandler::onMouseDown>(worldPress_);
+    pressed = worldPressActive_ ? hit : nullptr;
+    worldPress_ = ref(pressed);
+    if (pressed) sendMouse<&MouseHandler::onMouseDown>(pressed);
   } else if (primary && primary->ended()) {
-    if (worldPress_) {
-      GameObject* pressed = worldPress_;
+    if (pressed) {
       sendMouse<&MouseHandler::onMouseUp>(pressed);
       if (hit == pressed && primary->phase == TouchPhase::Ended) sendMouse<&MouseHandler::onMouseUpAsButton>(pressed);
     }
-    worldPress_ = nullptr;
+    worldPress_ = {};
     worldPressActive_ = false;
-  } else if (primary && worldPress_) {
-    sendMouse<&MouseHandler::onMouseDrag>(worldPress_);
+  } else if (primary && pressed) {
+    sendMouse<&MouseHandler::onMouseDrag>(pressed);
   }
 
   // a finger that lifts leaves nothing under it; a mouse stays where it is
   if (primary && primary->ended() && !(input && input->mousePresent())) hit = nullptr;
-  GameObject* old = alive(worldHover_) ? worldHover_ : nullptr;
+  GameObject* old = get(worldHover_);
   if (hit != old) {
     if (old) sendMouse<&MouseHandler::onMouseExit>(old);
-    worldHover_ = hit;
+    worldHover_ = ref(hit);
     if (hit) sendMouse<&MouseHandler::onMouseEnter>(hit);
   }
-  if (alive(worldHover_)) sendMouse<&MouseHandler::onMouseOver>(worldHover_);
+  if (GameObject* over = get(worldHover_)) sendMouse<&MouseHandler::onMouseOver>(over);
 }
 
 // ---- queries ----

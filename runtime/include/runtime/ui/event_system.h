@@ -57,11 +57,11 @@ class EventSystem : public EngineModule {
   /// The top-most interface raycast target under the screen point, or null.
   GameObject* interfaceObjectAt(Vec2 screenPoint);
   /// The world object the pointer is over now, or null.
-  GameObject* worldObjectUnderPointer() const { return alive(worldHover_) ? worldHover_ : nullptr; }
+  GameObject* worldObjectUnderPointer() const { return get(worldHover_); }
   /// The world object of the press in progress, or null.
-  GameObject* worldPressedObject() const { return alive(worldPress_) ? worldPress_ : nullptr; }
+  GameObject* worldPressedObject() const { return get(worldPress_); }
 
-  GameObject* selectedObject() const { return alive(selected_) ? selected_ : nullptr; }
+  GameObject* selectedObject() const { return get(selected_); }
   /// Selects the object (input fields take keyboard focus); null clears.
   void setSelectedObject(GameObject* object);
 
@@ -81,9 +81,16 @@ class EventSystem : public EngineModule {
     int clip;
     Graphic* graphic;
   };
+  // An object remembered across frames: its pointer is used only while the
+  // object with that instance id is still alive.
+  struct Ref {
+    GameObject* object = nullptr;
+    std::uint64_t id = 0;
+  };
   struct PointerState {
     PointerEventData data;
-    std::vector<GameObject*> hovered;
+    std::vector<Ref> hovered;
+    Ref press, drag;
     bool takenByInterface = false;
     bool overInterface = false;
     bool released = false;
@@ -97,7 +104,9 @@ class EventSystem : public EngineModule {
   void releasePointer(PointerState& s, GameObject* hit, bool canceled, bool keepHover);
   void hover(PointerState& s, GameObject* enter);
   void processWorld(const std::map<int, PointerState>& pointers);
-  bool alive(GameObject* o) const;
+  Ref ref(GameObject* o);
+  GameObject* get(const Ref& r) const;
+  bool alive(GameObject* o) const { return o && alive_.count(o) > 0 && !o->destroyed(); }
 
   std::uint64_t frame_ = ~std::uint64_t{0};
   std::vector<Target> targets_;
@@ -110,15 +119,13 @@ class EventSystem : public EngineModule {
   PointerState mouse_;
   bool mouseOverInterface_ = false;
   struct LastPress {
-    GameObject* object = nullptr;
+    Ref object;
     double time = -1e9;
     int count = 0;
   };
   std::map<int, LastPress> lastPress_;
 
-  GameObject* selected_ = nullptr;
-  GameObject* worldHover_ = nullptr;
-  GameObject* worldPress_ = nullptr;
+  Ref selected_, worldHover_, worldPress_;
   bool worldPressActive_ = false;
   WorldPicker picker_;
 };
