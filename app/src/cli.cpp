@@ -39,6 +39,8 @@ std::string usageText() {
          "  --scene NAME          start in this scene\n"
          "  --screenshot FILE.png render headless and write the last frame as a PNG\n"
          "  --size WxH            screen size for --screenshot (default 1920x1080)\n"
+         "  --simulate FILE.json  (with --headless) play one shot from a file and print\n"
+         "                        where every ball ended and what happened, as JSON\n"
          "  --help                show this text\n"
          "  --version             show the version\n";
 }
@@ -63,6 +65,7 @@ ParseResult parseCommandLine(const std::vector<std::string>& args) {
       {"--assets", [&](const std::string& v) -> std::string { cl.assetDir = v; return {}; }},
       {"--scene", [&](const std::string& v) -> std::string { cl.scene = v; return {}; }},
       {"--screenshot", [&](const std::string& v) -> std::string { cl.screenshot = v; return {}; }},
+      {"--simulate", [&](const std::string& v) -> std::string { cl.simulate = v; return {}; }},
       {"--size", [&](const std::string& v) -> std::string {
          if (!parseSize(v, cl.width, cl.height)) return "--size needs WIDTHxHEIGHT (16..8192), got '" + v + "'";
          return {};

@@ -17,6 +17,8 @@ struct CommandLine {
   std::string assetDir;
   std::string scene;
   std::string screenshot;
+  /// A shot to play headless (a JSON file); the result is printed as JSON.
+  std::string simulate;
   int width = 1920;
   int height = 1080;
 };

@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <iostream>
 
+#include "engine_setup.h"
 #include "game_services.h"
 #include "render_setup.h"
+#include "simulate_command.h"
 #include "runtime/engine.h"
 #include "runtime/log.h"
 #include "runtime/random.h"
@@ -21,11 +23,12 @@ namespace {
 constexpr std::uint64_t kDefaultHeadlessFrames = 600;
 // a second of game time, so scenes have settled when the picture is taken
 constexpr std::uint64_t kDefaultScreenshotFrames = 60;
-constexpr const char* kStartScene = "Empty";
+constexpr const char* kStartScene = "Game";
+// an empty scene, for runs that need only the loop
+constexpr const char* kEmptyScene = "Empty";
 
 void registerScenes(rt::Engine& engine) {
-  // the scene the loop starts in until the game's own scenes exist
-  engine.registerScene(kStartScene, [](rt::Engine&) {});
+  engine.registerScene(kEmptyScene, [](rt::Engine&) {});
 }
 
 bool displayAvailable(std::string& why) {
@@ -109,6 +112,11 @@ int runGame(const CommandLine& options, const std::string& programPath) {
   }
   rt::Engine engine(std::move(config));
   registerScenes(engine);
+  prepareLocalMatch(false, 0);
+  if (std::string why; !setUpGameModules(engine, windowed, why)) {
+    std::cerr << "pool: cannot start: " << why << '\n';
+    return 1;
+  }
   {
     std::string why;
     if (!setUpRendering(engine, options, windowed, why)) {
@@ -127,6 +135,11 @@ int runGame(const CommandLine& options, const std::string& programPath) {
     return 1;
   }
 
+  if (!options.simulate.empty()) {
+    int code = runSimulateCommand(engine, options.simulate);
+    SDL_Quit();
+    return code;
+  }
   if (windowed) {
     engine.run();
   } else if (!options.screenshot.empty()) {

@@ -14,38 +14,38 @@ class GameManagerTest : public ::testing::Test {
     GameManager::ResetInstance();
     DataGameManager::ResetInstance();
   }
-  GameManager& gm = GameManager::Instance();
+  static GameManager& gm() { return GameManager::Instance(); }
 };
 
 TEST_F(GameManagerTest, FreshRecordDefaultsAndResetKeepsTheMatchSetUp) {
-  EXPECT_EQ(gm.playerTime, 60);
-  EXPECT_EQ(gm.payoutCoins, 15000000);
-  EXPECT_EQ(gm.offlinePlayerTurn, 1);
-  EXPECT_TRUE(gm.opponentActive);
-  EXPECT_EQ(gm.BallInPotFirst(), -1);
+  EXPECT_EQ(gm().playerTime, 60);
+  EXPECT_EQ(gm().payoutCoins, 15000000);
+  EXPECT_EQ(gm().offlinePlayerTurn, 1);
+  EXPECT_TRUE(gm().opponentActive);
+  EXPECT_EQ(gm().BallInPotFirst(), -1);
 
-  gm.setGameMode(GameMode::Practice);
-  gm.setRoomName(RoomName::Cairo);
-  gm.tableNumber = 3;
-  gm.payoutCoins = 20000;
-  gm.cuePower = 7;
-  gm.offlineMode = true;
-  gm.offlinePlayerTurn = 2;
-  gm.faultMessage = "x";
-  gm.ballTouchBeforeStrike = {"Ball1"};
-  gm.setWasFault(true);
-  gm.resetAllData();
-  EXPECT_EQ(gm.GameMode(), GameMode::Practice);
-  EXPECT_EQ(gm.RoomName(), RoomName::Cairo);
-  EXPECT_EQ(gm.tableNumber, 3);
-  EXPECT_EQ(gm.payoutCoins, 20000);
-  EXPECT_EQ(gm.cuePower, 7);
-  EXPECT_FALSE(gm.offlineMode);
-  EXPECT_EQ(gm.offlinePlayerTurn, 1);
-  EXPECT_TRUE(gm.faultMessage.empty());
-  EXPECT_TRUE(gm.ballTouchBeforeStrike.empty());
-  EXPECT_FALSE(gm.wasFault());
-  EXPECT_EQ(gm.BallInPotFirst(), 0);
+  gm().setGameMode(GameMode::Practice);
+  gm().setRoomName(RoomName::Cairo);
+  gm().tableNumber = 3;
+  gm().payoutCoins = 20000;
+  gm().cuePower = 7;
+  gm().offlineMode = true;
+  gm().offlinePlayerTurn = 2;
+  gm().faultMessage = "x";
+  gm().ballTouchBeforeStrike = {"Ball1"};
+  gm().setWasFault(true);
+  gm().resetAllData();
+  EXPECT_EQ(gm().GameMode(), GameMode::Practice);
+  EXPECT_EQ(gm().RoomName(), RoomName::Cairo);
+  EXPECT_EQ(gm().tableNumber, 3);
+  EXPECT_EQ(gm().payoutCoins, 20000);
+  EXPECT_EQ(gm().cuePower, 7);
+  EXPECT_FALSE(gm().offlineMode);
+  EXPECT_EQ(gm().offlinePlayerTurn, 1);
+  EXPECT_TRUE(gm().faultMessage.empty());
+  EXPECT_TRUE(gm().ballTouchBeforeStrike.empty());
+  EXPECT_FALSE(gm().wasFault());
+  EXPECT_EQ(gm().BallInPotFirst(), 0);
 }
 
 // The outcome rules, as a table: starting flags, the operation, the flags after.
@@ -62,25 +62,25 @@ class OutcomeTest : public GameManagerTest, public ::testing::WithParamInterface
 
 TEST_P(OutcomeTest, FollowsTheRules) {
   const OutcomeCase& c = GetParam();
-  gm.setWasFault(false);
-  gm.offlineMode = false;
-  gm.setIsCanWin(false);
-  gm.callPocketBlack = true;
+  gm().setWasFault(false);
+  gm().offlineMode = false;
+  gm().setIsCanWin(false);
+  gm().callPocketBlack = true;
   // set the starting flags without the rules getting in the way
-  gm.setIWon(c.wonBefore);
-  gm.setILost(c.lostBefore);
-  gm.setWasFault(c.wasFault);
-  gm.offlineMode = c.offline;
-  gm.setIsCanWin(c.canWin);
-  gm.callPocketBlack = c.callBlack;
+  gm().setIWon(c.wonBefore);
+  gm().setILost(c.lostBefore);
+  gm().setWasFault(c.wasFault);
+  gm().offlineMode = c.offline;
+  gm().setIsCanWin(c.canWin);
+  gm().callPocketBlack = c.callBlack;
   switch (c.op) {
-    case OutcomeCase::WriteWon: gm.setIWon(c.value); break;
-    case OutcomeCase::ReadWon: (void)gm.iWon(); break;
-    case OutcomeCase::WriteLost: gm.setILost(c.value); break;
-    case OutcomeCase::ReadLost: (void)gm.iLost(); break;
+    case OutcomeCase::WriteWon: gm().setIWon(c.value); break;
+    case OutcomeCase::ReadWon: (void)gm().iWon(); break;
+    case OutcomeCase::WriteLost: gm().setILost(c.value); break;
+    case OutcomeCase::ReadLost: (void)gm().iLost(); break;
   }
-  EXPECT_EQ(gm.rawWon(), c.wonAfter);
-  EXPECT_EQ(gm.rawLost(), c.lostAfter);
+  EXPECT_EQ(gm().rawWon(), c.wonAfter);
+  EXPECT_EQ(gm().rawLost(), c.lostAfter);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -109,19 +109,19 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(GameManagerTest, TurnToComputerAndNameOfTheShooter) {
-  gm.setToTurnAI(true);
-  gm.setGameMode(GameMode::Practice);
-  EXPECT_FALSE(gm.ToTurnAI());
-  gm.setGameMode(GameMode::_8Ball);
-  EXPECT_FALSE(gm.ToTurnAI()) << "the practice read cleared the request";
-  gm.setToTurnAI(true);
-  EXPECT_TRUE(gm.ToTurnAI());
+  gm().setToTurnAI(true);
+  gm().setGameMode(GameMode::Practice);
+  EXPECT_FALSE(gm().ToTurnAI());
+  gm().setGameMode(GameMode::_8Ball);
+  EXPECT_FALSE(gm().ToTurnAI()) << "the practice read cleared the request";
+  gm().setToTurnAI(true);
+  EXPECT_TRUE(gm().ToTurnAI());
 
   StaticStrings::offlineModePlayer2Name = "Дмитрий";
-  EXPECT_EQ(gm.GetNameCurrentTurn(), "You");
-  gm.offlinePlayerTurn = 2;
-  EXPECT_EQ(gm.GetNameCurrentTurn(), "Дмитрий");
-  EXPECT_EQ(gm.GetNameCurrentTurn() + StaticStrings::potedCueBallOffline, "Дмитрий potted cue ball");
+  EXPECT_EQ(gm().GetNameCurrentTurn(), "You");
+  gm().offlinePlayerTurn = 2;
+  EXPECT_EQ(gm().GetNameCurrentTurn(), "Дмитрий");
+  EXPECT_EQ(gm().GetNameCurrentTurn() + StaticStrings::potedCueBallOffline, "Дмитрий potted cue ball");
   StaticStrings::offlineModePlayer2Name = "Player 2";
 }
 
@@ -136,12 +136,12 @@ TEST_F(GameManagerTest, ProfilePassThrough) {
     std::int32_t gold() const override { return g; }
     void setGold(std::int32_t v) override { g = v; }
   } profile;
-  EXPECT_EQ(gm.nameMy(), "") << "no profile yet";
-  gm.setProfileAccess(&profile);
-  EXPECT_EQ(gm.nameMy(), "Ann");
-  gm.setCoinsCount(250);
+  EXPECT_EQ(gm().nameMy(), "") << "no profile yet";
+  gm().setProfileAccess(&profile);
+  EXPECT_EQ(gm().nameMy(), "Ann");
+  gm().setCoinsCount(250);
   EXPECT_EQ(profile.g, 250);
-  gm.setProfileAccess(nullptr);
+  gm().setProfileAccess(nullptr);
 }
 
 TEST_F(GameManagerTest, CueRegisterAndBallIcons) {

@@ -53,6 +53,9 @@ class LockZPosition : public rt::Behaviour {
   void setBallMoved();
   rt::Routine showMessageWithDelay(float delay);
   void EnableBall() {}
+  /// Puts the ball back in play as racked: not potted, visible, solid, its
+  /// height frozen, nothing pending (tools that set up positions use it).
+  void resetForPlay();
 
   /// Shows or hides the ball's picture (its ball renderer).
   void setMeshVisible(bool visible);
@@ -78,4 +81,5 @@ class LockZPosition : public rt::Behaviour {
   void potObjectBall();
   void countPot(int n);
   bool onRail_ = false;
+  rt::PhysicsMaterial playMaterial_;
 };

@@ -8,6 +8,7 @@
 #include "match/game_manager.h"
 #include "match/data_game_manager.h"
 #include "match/poted_balls_gui_controller.h"
+#include "match/shot_log.h"
 #include "match/static_strings.h"
 #include "runtime/audio/audio_source.h"
 #include "runtime/engine.h"
@@ -52,6 +53,7 @@ float LockZPosition::l1Speed(const rt::Rigidbody* body) {
 
 void LockZPosition::awake() {
   if (!rigid) rigid = gameObject().getComponent<rt::Rigidbody>();
+  if (auto* sphere = gameObject().getComponent<rt::SphereCollider>()) playMaterial_ = sphere->material();
   if (!potedBallsGUI) {
     if (rt::GameObject* hud = rt::GameObject::find("PotedBallsGUI")) potedBallsGUI = hud->getComponent<PotedBallsGUIController>();
   }
@@ -109,7 +111,10 @@ void LockZPosition::handleContact(const rt::Collision& collision) {
   const rt::GameObject& other = *collision.other;
   bool selfIsBall = isBall(self);
 
-  if (selfIsBall && isCushion(other)) playSound(kCushion, l1Speed(rigid) / 20);
+  if (selfIsBall && isCushion(other)) {
+    playSound(kCushion, l1Speed(rigid) / 20);
+    ShotLog::record({ShotEvent::Kind::Cushion, numberOfTag(self.tag().name())});
+  }
   if (gm.firstBallTouched && selfIsBall && isCushion(other)) gm.ballTouchedBand += 1;
 
   if (selfIsBall && isBall(other)) {
@@ -125,6 +130,7 @@ void LockZPosition::handleContact(const rt::Collision& collision) {
     gm.firstBallTouched = true;
     int n = numberOfTag(other.tag().name());
     ballNumber = n;
+    ShotLog::record({ShotEvent::Kind::FirstContact, 0, n});
     const std::string* online = nullptr;
     const std::string* offline = nullptr;
     if (gm.playersHaveTypes && groupCleared(gm)) {
@@ -172,6 +178,11 @@ void LockZPosition::handlePocket(rt::Collider& pocket) {
 
   playSound(kPocket, 0.4f);
   gm.ballTouchedBand += 1;
+  {
+    ShotEvent e{ShotEvent::Kind::Pot, numberOfTag(tag)};
+    e.pocket = std::atoi(pocketTag.c_str() + pocketTag.find("Pot") + 3);
+    ShotLog::record(e);
+  }
 
   bool cueBall = isCueBall(gameObject());
   int n = cueBall ? 0 : numberOfTag(tag);
@@ -354,3 +365,27 @@ void LockZPosition::DisableWhiteBall() {
 }
 
 void LockZPosition::deactiveWhite() { gameObject().setActive(false); }
+
+void LockZPosition::resetForPlay() {
+  cancelInvoke();
+  stopAllCoroutines();
+  ballActive = true;
+  poted = false;
+  firstBallPot = false;
+  ballMoved = false;
+  audioDisabled = false;
+  ballInactivePlayedAudio = false;
+  onRail_ = false;
+  for (int slot : {kPocket, kRail}) stopSound(slot);
+  setMeshVisible(true);
+  if (auto* sphere = gameObject().getComponent<rt::SphereCollider>()) {
+    sphere->setIsTrigger(false);
+    sphere->setMaterial(playMaterial_);
+  }
+  if (rigid) {
+    rigid->setConstraints(rt::RigidbodyConstraints::FreezePositionZ);
+    rigid->setVelocity({});
+    rigid->setAngularVelocity({});
+  }
+  if (auto* shadow = gameObject().getComponent<FakeShadowController>()) shadow->ShowShadow(true);
+}

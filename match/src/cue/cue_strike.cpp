@@ -3,6 +3,7 @@
 // cue picture on the table.
 
 #include <cmath>
+#include <cstdio>
 
 #include "match/cue_controller.h"
 #include "match/game_controller_script.h"

@@ -243,7 +243,8 @@ void Rigidbody::addForceAtPosition(Vec3 force, Vec3 worldPoint, ForceMode mode) 
     return;
   }
   btRigidBody& body = *state_->body;
-  btVector3 rel = toBt(worldPoint - fromBt(body.getCenterOfMassPosition()));
+  // from where the body is meant to be: game code may have moved it since the last step
+  btVector3 rel = toBt(worldPoint - position());
   if (isSleeping()) {
     body.setLinearVelocity(btVector3(0, 0, 0));
     body.setAngularVelocity(btVector3(0, 0, 0));
