@@ -356,6 +356,23 @@ TEST_F(TweenTest, TweenOnADestroyedObjectEndsQuietly) {
   EXPECT_FALSE(count.isActive());
 }
 
+TEST_F(TweenTest, SceneLoadsAndDiscardedBatchesEndTheirTweens) {
+  auto& old = object("OldScene");
+  int completions = 0;
+  auto a = rt::Tween::moveLocalX(old.transform(), 5, 1.0f).onComplete([&] { ++completions; });
+  engine.beginBatch();
+  auto& never = engine.createObject("NeverCommitted");
+  auto b = rt::Tween::scale(never.transform(), 2.0f, 1.0f).onComplete([&] { ++completions; });
+  engine.discardBatch();
+  engine.registerScene("Next", [](rt::Engine& e) { e.createObject("NewScene"); });
+  engine.loadScene("Next");
+  engine.runFrames(60);
+  EXPECT_FALSE(a.isActive());
+  EXPECT_FALSE(b.isActive());
+  EXPECT_EQ(completions, 0);
+  EXPECT_EQ(tweens().activeCount(), 0u);
+}
+
 TEST_F(TweenTest, CompletingTheTweensOfAnObject) {
   // the rising label finishes any fade still running before it starts again
   auto& label = object("Label");
