@@ -26,15 +26,16 @@ std::size_t characterAt(const std::vector<std::size_t>& b, std::size_t byte) {
 
 }  // namespace
 
-bool InputField::accepts(char32_t c, const std::string& before) const {
+bool InputField::accepts(char32_t c, const std::string& text, std::size_t caret) const {
   if (c == '\n') return lineType == LineType::MultiLineNewline;
   if (c < 0x20 || c == 0x7F || (c >= 0x80 && c < 0xA0)) return false;
+  bool atStart = caret == 0 && text.find('-') == std::string::npos;
   switch (contentType) {
     case ContentType::IntegerNumber:
-      return asciiDigit(c) || (c == '-' && before.empty() && text_.find('-') == std::string::npos);
+      return asciiDigit(c) || (c == '-' && atStart);
     case ContentType::DecimalNumber:
-      if (c == '-') return before.empty() && text_.find('-') == std::string::npos;
-      if (c == '.') return text_.find('.') == std::string::npos;
+      if (c == '-') return atStart;
+      if (c == '.') return text.find('.') == std::string::npos;
       return asciiDigit(c);
     case ContentType::Pin:
       return asciiDigit(c);
@@ -51,22 +52,23 @@ bool InputField::accepts(char32_t c, const std::string& before) const {
   }
 }
 
-bool InputField::insert(std::string_view typed) {
+bool InputField::insertInto(std::string& text, std::size_t& caret, std::string_view typed) const {
   bool changed = false;
   for (char32_t c : utf8::decode(utf8::sanitize(typed))) {
     if (c == '\r') c = '\n';
-    std::string before = text_.substr(0, caretByte_);
-    if (!accepts(c, before)) continue;
+    if (!accepts(c, text, caret)) continue;
     std::string piece = utf8::encode(c);
-    std::string candidate = before + piece + text_.substr(caretByte_);
+    std::string candidate = text.substr(0, caret) + piece + text.substr(caret);
     // a new character past the limit stays out; a mark joining the last one still fits
     if (characterLimit > 0 && utf8::length(candidate) > static_cast<std::size_t>(characterLimit)) continue;
-    text_ = std::move(candidate);
-    caretByte_ += piece.size();
+    text = std::move(candidate);
+    caret += piece.size();
     changed = true;
   }
   return changed;
 }
+
+bool InputField::insert(std::string_view typed) { return insertInto(text_, caretByte_, typed); }
 
 bool InputField::eraseCharacter(bool forward) {
   auto b = utf8::boundaries(text_);
@@ -83,12 +85,10 @@ bool InputField::eraseCharacter(bool forward) {
 }
 
 std::string InputField::filtered(std::string_view text) const {
-  InputField probe;
-  probe.contentType = contentType;
-  probe.lineType = lineType;
-  probe.characterLimit = characterLimit;
-  probe.insert(text);
-  return probe.text_;
+  std::string out;
+  std::size_t caret = 0;
+  insertInto(out, caret, text);
+  return out;
 }
 
 void InputField::setTextWithoutNotify(std::string text) {
@@ -114,8 +114,7 @@ void InputField::setCaretPosition(std::size_t characters) {
 }
 
 std::string InputField::display(std::string_view text) const {
-  if (contentType != ContentType::Password && contentType != ContentType::Pin) return std::string(text);
-  if (contentType == ContentType::Pin) return std::string(text);
+  if (contentType != ContentType::Password) return std::string(text);
   return std::string(utf8::length(text), '*');
 }
 

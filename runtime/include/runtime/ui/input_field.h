@@ -88,8 +88,10 @@ class InputField : public Selectable, public PointerClickHandler, public SelectH
   void update() override;
 
  private:
-  // The text with the candidate inserted at the caret, if every code point may go in there.
-  bool accepts(char32_t c, const std::string& before) const;
+  // Whether the code point may go into the text at the caret (byte offset).
+  bool accepts(char32_t c, const std::string& text, std::size_t caret) const;
+  // Inserts what may go in at the caret, within the limit; true when the text changed.
+  bool insertInto(std::string& text, std::size_t& caret, std::string_view typed) const;
   bool insert(std::string_view typed);
   bool eraseCharacter(bool forward);
   std::string filtered(std::string_view text) const;
