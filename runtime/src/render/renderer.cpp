@@ -146,6 +146,7 @@ std::string Renderer::backendName() const { return impl_->device->name(); }
 const Renderer::FrameStats& Renderer::lastFrameStats() const { return impl_->stats; }
 
 PixelImage Renderer::readPixels() const { return impl_->device->readPixels(); }
+void Renderer::setKeepFrames(bool keep) { impl_->device->keepFrames(keep); }
 
 bool Renderer::savePng(const std::filesystem::path& file, std::string& error) const {
   PixelImage img = readPixels();

@@ -103,8 +103,10 @@ class Renderer : public EngineModule {
   /// Name of SDL's renderer in use ("software", "opengl", ...).
   std::string backendName() const;
 
-  /// The last drawn frame.
+  /// The last drawn frame. A window keeps its frames for reading only after setKeepFrames(true).
   PixelImage readPixels() const;
+  /// Window: read each frame back before showing it (costs a copy from the graphics card).
+  void setKeepFrames(bool keep);
   /// Writes the last drawn frame as a PNG; false, with the reason in `error`.
   bool savePng(const std::filesystem::path& file, std::string& error) const;
 
