@@ -117,6 +117,7 @@ Fonts::~Fonts() {
 }
 
 void Fonts::clear() {
+  layouts_.clear();
   for (auto& [k, t] : textures_) SDL_DestroyTexture(t.texture);
   textures_.clear();
   for (auto& [k, f] : faces_) TTF_CloseFont(f->font);
@@ -262,8 +263,20 @@ Face* Fonts::systemFace(std::uint32_t cp, const TextStyle& style, int outline) {
   return f && f->provides(cp) ? f : nullptr;
 }
 
-TextLayout Fonts::layout(const RenderSettings& settings, const std::string& text, const TextStyle& style, int wrapWidth,
-                         float lineSpacing) {
+const TextLayout& Fonts::layout(const RenderSettings& settings, const std::string& text, const TextStyle& style,
+                                int wrapWidth, float lineSpacing) {
+  char id[32];
+  std::snprintf(id, sizeof id, "%p|", static_cast<const void*>(&settings));
+  std::string key = id + encodeKey(text, style, wrapWidth, lineSpacing, 0, Color::white(), Color::white());
+  auto it = layouts_.find(key);
+  if (it != layouts_.end()) return it->second;
+  // a plain bound: texts that change every frame must not pile up
+  if (layouts_.size() > 2048) layouts_.clear();
+  return layouts_.emplace(std::move(key), layoutNow(settings, text, style, wrapWidth, lineSpacing)).first->second;
+}
+
+TextLayout Fonts::layoutNow(const RenderSettings& settings, const std::string& text, const TextStyle& style,
+                            int wrapWidth, float lineSpacing) {
   TextLayout out;
   std::vector<Face*> faces = chain(settings, style, 0);
   std::vector<Face*> outlineFaces;
@@ -428,7 +441,7 @@ Fonts::TextTexture Fonts::texture(SDL_Renderer* renderer, const RenderSettings& 
     it->second.lastUsed = frame;
     return {it->second.texture, it->second.w, it->second.h};
   }
-  TextLayout lay = layout(settings, text, style, wrapWidth, lineSpacing);
+  const TextLayout& lay = layout(settings, text, style, wrapWidth, lineSpacing);
   if (lay.width <= 0 || lay.height <= 0) return {};
   SDL_Surface* block = SDL_CreateRGBSurfaceWithFormat(0, lay.width, lay.height, 32, SDL_PIXELFORMAT_ARGB8888);
   if (!block) return {};

@@ -57,9 +57,10 @@ class Fonts {
   static Fonts& instance();
   ~Fonts();
 
-  /// Lays the text out; wrapWidth <= 0 breaks only at line breaks.
-  TextLayout layout(const RenderSettings& settings, const std::string& text, const TextStyle& style, int wrapWidth,
-                    float lineSpacing);
+  /// Lays the text out; wrapWidth <= 0 breaks only at line breaks. Recent
+  /// answers are kept, so layouts that ask for sizes every frame cost little.
+  const TextLayout& layout(const RenderSettings& settings, const std::string& text, const TextStyle& style,
+                           int wrapWidth, float lineSpacing);
   /// The texture of a laid-out text (white letters unless outlined), kept while drawn.
   struct TextTexture {
     SDL_Texture* texture = nullptr;
@@ -78,6 +79,7 @@ class Fonts {
   void clearErrors() {
     errors_.clear();
     missing_.clear();
+    layouts_.clear();
   }
   /// Forgets every font and texture (tests that change the asset folder).
   void clear();
@@ -89,6 +91,9 @@ class Fonts {
              const std::string& script, bool logMissing);
   std::vector<Face*> chain(const RenderSettings& settings, const TextStyle& style, int outline);
   Face* systemFace(std::uint32_t cp, const TextStyle& style, int outline);
+  TextLayout layoutNow(const RenderSettings& settings, const std::string& text, const TextStyle& style, int wrapWidth,
+                       float lineSpacing);
+  std::map<std::string, TextLayout> layouts_;
 
   std::map<std::string, std::shared_ptr<FileData>> files_;
   std::map<std::string, std::unique_ptr<Face>> faces_;

@@ -30,7 +30,7 @@ float layoutScale(const Text& t) {
 float Text::preferredWidth() const {
   if (text.empty()) return 0;
   float scale = layoutScale(*this);
-  auto lay = render::Fonts::instance().layout(render::activeSettings(), text, styleOf(*this, scale), 0, lineSpacing);
+  const auto& lay = render::Fonts::instance().layout(render::activeSettings(), text, styleOf(*this, scale), 0, lineSpacing);
   return static_cast<float>(lay.width) / scale;
 }
 
@@ -38,7 +38,7 @@ float Text::preferredHeight(float width) const {
   if (text.empty()) return 0;
   float scale = layoutScale(*this);
   int wrapPx = width > 0 && wrap ? static_cast<int>(std::floor(width * scale)) : 0;
-  auto lay = render::Fonts::instance().layout(render::activeSettings(), text, styleOf(*this, scale), wrapPx, lineSpacing);
+  const auto& lay = render::Fonts::instance().layout(render::activeSettings(), text, styleOf(*this, scale), wrapPx, lineSpacing);
   return static_cast<float>(lay.height) / scale;
 }
 
