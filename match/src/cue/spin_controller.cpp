@@ -34,6 +34,9 @@ void SpinController::start() {
     if (!anim2) anim2 = blackRect->getComponent<rt::Animator>();
     if (!rectCollider) rectCollider = blackRect->getComponent<rt::BoxCollider>();
   }
+  // closed at first: neither the big picture nor its backdrop takes touches
+  if (rectCollider) rectCollider->setEnabled(false);
+  if (auto* own = gameObject().getComponent<rt::Collider>()) own->setEnabled(false);
 }
 
 void SpinController::setSortingOrders(bool inFront) {
