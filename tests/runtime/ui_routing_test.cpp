@@ -62,6 +62,21 @@ TEST(UiRouting, TopButtonTakesTheTouchAndTheOneBelowDoesNot) {
   EXPECT_EQ(below, 1);
 }
 
+TEST(UiRouting, TwoFingersPressTwoButtonsAtOnce) {
+  Ui ui;
+  auto& root = ui.canvas("Canvas");
+  int left = 0, right = 0;
+  ui.button(root, "L", {300, 300}, {200, 200}, &left);
+  ui.button(root, "R", {1500, 300}, {200, 200}, &right);
+  ui.script.simultaneously([&] {
+    ui.script.press(300, 300, 1).hold(3, 1).release(1);
+    ui.script.press(1500, 300, 2).moveTo(1700, 300, 2, 2).release(2);
+  });
+  ui.script.wait(1).run();
+  EXPECT_EQ(left, 1);
+  EXPECT_EQ(right, 0);  // the second finger slid off before it lifted
+}
+
 TEST(UiRouting, HigherSortingOrderWinsWhateverTheSceneOrder) {
   Ui ui;
   auto& front = ui.canvas("Front", 5);

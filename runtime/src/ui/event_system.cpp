@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <memory>
+#include <typeinfo>
+#include <unordered_map>
 
 #include "runtime/input/input.h"
 #include "runtime/input/input_module.h"
@@ -16,6 +18,23 @@ namespace rt {
 namespace {
 
 EventSystem* g_current = nullptr;
+
+enum Kind : std::uint8_t { kGraphic = 1, kLayer = 2, kClip = 4 };
+
+// What a component is to the interface, by its dynamic type: asked once per
+// type, so the scene walk of every frame costs a lookup, not three casts.
+std::uint8_t kindOf(Component& c) {
+  static std::unordered_map<const std::type_info*, std::uint8_t> kinds;
+  const std::type_info* t = &typeid(c);
+  auto it = kinds.find(t);
+  if (it != kinds.end()) return it->second;
+  std::uint8_t k = 0;
+  if (dynamic_cast<Graphic*>(&c)) k |= kGraphic;
+  if (dynamic_cast<ScreenLayer*>(&c)) k |= kLayer;
+  if (dynamic_cast<ScreenClip*>(&c)) k |= kClip;
+  kinds.emplace(t, k);
+  return k;
+}
 
 template <void (MouseHandler::*M)()>
 void sendMouse(GameObject* o) {
@@ -38,8 +57,23 @@ EventSystem& addEventSystem(Engine& engine) {
   return static_cast<EventSystem&>(engine.addModule(std::make_unique<EventSystem>()));
 }
 
+bool EventSystem::alive(GameObject* o) const {
+  if (!o) return false;
+  // the list of live objects is made when first needed in a frame
+  std::uint64_t frame = Engine::exists() ? Engine::current().time().frameCount : 0;
+  if (aliveFrame_ != frame) {
+    aliveFrame_ = frame;
+    alive_.clear();
+    if (Engine::exists()) {
+      for (const auto& obj : Engine::current().objects()) alive_.insert(obj.get());
+    }
+  }
+  return alive_.count(o) > 0 && !o->destroyed();
+}
+
 EventSystem::Ref EventSystem::ref(GameObject* o) {
   if (!o) return {};
+  alive(o);
   // handed to us live this frame, so known alive even if it came after the frame's list
   alive_.insert(o);
   return {o, o->instanceId()};
@@ -55,19 +89,21 @@ void EventSystem::beginFrame() { process(); }
 // ---- the interface's raycast targets, in drawing order ----
 
 void EventSystem::collect(GameObject& o, int layerOrder, int layerSeq, int clip, int& seq) {
-  if (!o.activeInHierarchy() || o.destroyed()) return;
-  for (const auto& c : o.components()) {
-    if (!c->enabled()) continue;
-    if (auto* layer = dynamic_cast<ScreenLayer*>(c.get())) {
-      layerOrder = layer->screenSortingOrder();
+  if (!o.activeSelf() || o.destroyed()) return;
+  std::uint8_t all = 0;
+  for (const auto& c : o.components()) all |= kindOf(*c);
+  if (all & kLayer) {
+    for (const auto& c : o.components()) {
+      if (!c->enabled() || !(kindOf(*c) & kLayer)) continue;
+      layerOrder = dynamic_cast<ScreenLayer*>(c.get())->screenSortingOrder();
       layerSeq = ++seq;
     }
   }
-  for (const auto& c : o.components()) {
-    if (!c->enabled()) continue;
-    if (auto* cl = dynamic_cast<ScreenClip*>(c.get())) {
+  if (all & kClip) {
+    for (const auto& c : o.components()) {
+      if (!c->enabled() || !(kindOf(*c) & kClip)) continue;
       ScreenRect r;
-      if (cl->clipRect(r)) {
+      if (dynamic_cast<ScreenClip*>(c.get())->clipRect(r)) {
         if (clip >= 0) {
           const Clip& p = clips_[static_cast<std::size_t>(clip)];
           r = ScreenRect::intersect(ScreenRect(p.x, p.y, p.w, p.h), r);
@@ -77,12 +113,21 @@ void EventSystem::collect(GameObject& o, int layerOrder, int layerSeq, int clip,
       }
     }
   }
-  for (const auto& c : o.components()) {
-    if (auto* g = dynamic_cast<Graphic*>(c.get()); g && g->raycastTarget && g->isActiveAndEnabled()) {
-      targets_.push_back({layerOrder, layerSeq, clip, g});
+  if (all & kGraphic) {
+    for (const auto& c : o.components()) {
+      if (!c->enabled() || !(kindOf(*c) & kGraphic)) continue;
+      auto* g = dynamic_cast<Graphic*>(c.get());
+      if (g->raycastTarget) targets_.push_back({layerOrder, layerSeq, clip, g});
     }
   }
   for (Transform* child : o.transform().children()) collect(child->gameObject(), layerOrder, layerSeq, clip, seq);
+}
+
+void EventSystem::ensureTargets() {
+  std::uint64_t frame = Engine::exists() ? Engine::current().time().frameCount : 0;
+  if (targetsFrame_ == frame) return;
+  targetsFrame_ = frame;
+  collectTargets();
 }
 
 void EventSystem::collectTargets() {
@@ -99,7 +144,8 @@ void EventSystem::collectTargets() {
   });
 }
 
-GameObject* EventSystem::topmost(Vec2 p) const {
+GameObject* EventSystem::topmost(Vec2 p) {
+  ensureTargets();
   for (auto it = targets_.rbegin(); it != targets_.rend(); ++it) {
     if (it->clip >= 0) {
       const Clip& c = clips_[static_cast<std::size_t>(it->clip)];
@@ -110,10 +156,7 @@ GameObject* EventSystem::topmost(Vec2 p) const {
   return nullptr;
 }
 
-GameObject* EventSystem::interfaceObjectAt(Vec2 p) {
-  if (frame_ != (Engine::exists() ? Engine::current().time().frameCount : 0)) collectTargets();
-  return topmost(p);
-}
+GameObject* EventSystem::interfaceObjectAt(Vec2 p) { return topmost(p); }
 
 std::vector<GameObject*> EventSystem::interfaceObjectsAt(Vec2 p) {
   collectTargets();
@@ -260,11 +303,8 @@ void EventSystem::process() {
   InputModule* input = InputModule::current();
   if (input) input->updateFrame();
 
-  alive_.clear();
-  if (Engine::exists()) {
-    for (const auto& o : Engine::current().objects()) alive_.insert(o.get());
-  }
-  collectTargets();
+  // the targets are gathered when a pointer first needs them this frame
+  targetsFrame_ = ~std::uint64_t{0};
   double now = Engine::exists() ? Engine::current().time().unscaledTime : 0.0;
 
   const std::vector<Touch>& touches = Input::touches();

@@ -15,21 +15,32 @@ Vec2 Affine2::inverse(Vec2 p) const {
   return {(d.x * axisY.y - axisY.x * d.y) / det, (axisX.x * d.y - d.x * axisX.y) / det};
 }
 
-namespace {
-
-// A root canvas lays out its own rectangle from the screen.
-const Canvas* rootCanvasOn(const RectTransform& rt) {
-  const Canvas* c = rt.gameObject().getComponent<Canvas>();
-  return c && c->isRootCanvas() ? c : nullptr;
+void RectTransform::refreshLinks() const {
+  const GameObject& self = gameObject();
+  const Transform* parent = self.transform().parent();
+  std::size_t own = self.components().size();
+  std::size_t theirs = parent ? parent->gameObject().components().size() : 0;
+  if (parent == linkedParent_ && own == linkedOwnCount_ && theirs == linkedParentCount_) return;
+  linkedParent_ = parent;
+  linkedOwnCount_ = own;
+  linkedParentCount_ = theirs;
+  parentRect_ = parent ? parent->gameObject().getComponent<RectTransform>() : nullptr;
+  // a root canvas lays out its own rectangle from the screen
+  const Canvas* c = parentRect_ ? nullptr : self.getComponent<Canvas>();
+  rootCanvas_ = c;
 }
 
-}  // namespace
 
 void RectTransform::awake() { sync(); }
 
 RectTransform* RectTransform::parentRect() const {
-  GameObject* p = gameObject().parentObject();
-  return p ? p->getComponent<RectTransform>() : nullptr;
+  refreshLinks();
+  return parentRect_;
+}
+
+const Canvas* RectTransform::rootCanvasHere() const {
+  refreshLinks();
+  return rootCanvas_;
 }
 
 Canvas* RectTransform::canvas() const {
@@ -52,7 +63,7 @@ Vec2 RectTransform::parentPivot() const {
 }
 
 Vec2 RectTransform::size() const {
-  if (const Canvas* c = rootCanvasOn(*this)) {
+  if (const Canvas* c = rootCanvasHere()) {
     if (c->renderMode != Canvas::RenderMode::WorldSpace) return c->size();
     return sizeDelta;
   }
@@ -78,7 +89,7 @@ Vec2 RectTransform::anchorReference(Vec2 ps, Vec2 pp) const {
 }
 
 void RectTransform::sync() const {
-  if (rootCanvasOn(*this)) return;
+  if (rootCanvasHere()) return;
   Transform& t = transform();
   Vec2 ref = anchorReference(parentSize(), parentPivot());
   Vec3 lp = t.localPosition();
@@ -97,13 +108,13 @@ Vec2 RectTransform::anchoredPosition() const {
 }
 
 void RectTransform::setAnchoredPosition(Vec2 p) {
-  if (!written_ && !rootCanvasOn(*this)) sync();
+  if (!written_ && !rootCanvasHere()) sync();
   anchoredPosition_ = p;
   sync();
 }
 
 Affine2 RectTransform::localToScreen() const {
-  if (const Canvas* c = rootCanvasOn(*this)) return c->rootToScreen();
+  if (const Canvas* c = rootCanvasHere()) return c->rootToScreen();
   sync();
   Affine2 parent;
   if (RectTransform* p = parentRect()) parent = p->localToScreen();

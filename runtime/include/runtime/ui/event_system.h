@@ -97,8 +97,9 @@ class EventSystem : public EngineModule {
   };
 
   void collectTargets();
+  void ensureTargets();
   void collect(GameObject& o, int layerOrder, int layerSeq, int clip, int& seq);
-  GameObject* topmost(Vec2 p) const;
+  GameObject* topmost(Vec2 p);
   void pressPointer(PointerState& s, GameObject* hit, double now);
   void movePointer(PointerState& s);
   void releasePointer(PointerState& s, GameObject* hit, bool canceled, bool keepHover);
@@ -106,15 +107,17 @@ class EventSystem : public EngineModule {
   void processWorld(const std::map<int, PointerState>& pointers);
   Ref ref(GameObject* o);
   GameObject* get(const Ref& r) const;
-  bool alive(GameObject* o) const { return o && alive_.count(o) > 0 && !o->destroyed(); }
+  bool alive(GameObject* o) const;
 
   std::uint64_t frame_ = ~std::uint64_t{0};
   std::vector<Target> targets_;
+  std::uint64_t targetsFrame_ = ~std::uint64_t{0};
   struct Clip {
     float x, y, w, h;
   };
   std::vector<Clip> clips_;
-  std::unordered_set<GameObject*> alive_;
+  mutable std::unordered_set<GameObject*> alive_;
+  mutable std::uint64_t aliveFrame_ = ~std::uint64_t{0};
   std::map<int, PointerState> pointers_;
   PointerState mouse_;
   bool mouseOverInterface_ = false;

@@ -21,6 +21,8 @@
 // unless a document or setAnchoredPosition set it) decides, so documents
 // place interface objects with anchoredPosition, not "position".
 
+#include <cstddef>
+
 #include "runtime/component.h"
 #include "runtime/math.h"
 #include "runtime/render/screen_rect.h"
@@ -90,6 +92,16 @@ class RectTransform : public Component, public ScreenRectSource {
   Vec2 anchorReference(Vec2 parentSize, Vec2 parentPivot) const;
   Vec2 parentSize() const;
   Vec2 parentPivot() const;
+
+  // The parent's rect transform and this object's root canvas, looked up
+  // again when the parent or either object's component list changes.
+  void refreshLinks() const;
+  const Canvas* rootCanvasHere() const;
+  mutable const Transform* linkedParent_ = nullptr;
+  mutable std::size_t linkedOwnCount_ = ~std::size_t{0};
+  mutable std::size_t linkedParentCount_ = 0;
+  mutable RectTransform* parentRect_ = nullptr;
+  mutable const Canvas* rootCanvas_ = nullptr;
 
   mutable Vec2 anchoredPosition_{0, 0};
   // the local position last written, and the anchor reference it was written for
