@@ -7,6 +7,7 @@
 #include "match/fake_shadow_controller.h"
 #include "match/game_controller_script.h"
 #include "match/lock_z_position.h"
+#include "match/magnify_ball.h"
 #include "match/poted_balls_gui_controller.h"
 #include "match/set_table_texture.h"
 #include "match/shot_power_script.h"
@@ -34,6 +35,11 @@ void registerMatchComponents(rt::ComponentRegistry& r) {
       .field("pocketLayer", &TableFromGeometry::pocketLayer);
   r.add<BallHandTouchArea>("BallHandTouchArea");
   r.add<lockHandRotation>("lockHandRotation");
+  r.add<MagnifyBall>("MagnifyBall")
+      .field("_ballChoosing", &MagnifyBall::_ballChoosing)
+      .field("_magnifyGlass", &MagnifyBall::_magnifyGlass)
+      .field("ballPictures", &MagnifyBall::ballPictures)
+      .field("shownSize", &MagnifyBall::shownSize);
   r.add<CueHideSetColor>("CueHideSetColor");
   r.add<CircleLineRenderer>("CircleLineRenderer").field("segments", &CircleLineRenderer::segments);
 
