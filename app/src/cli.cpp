@@ -41,6 +41,7 @@ std::string usageText() {
          "  --size WxH            screen size for --screenshot (default 1920x1080)\n"
          "  --simulate FILE.json  (with --headless) play one shot from a file and print\n"
          "                        where every ball ended and what happened, as JSON\n"
+         "  --break               strike the opening break at full power as the table starts\n"
          "  --help                show this text\n"
          "  --version             show the version\n";
 }
@@ -72,7 +73,7 @@ ParseResult parseCommandLine(const std::vector<std::string>& args) {
        }},
   };
   std::map<std::string, bool*> switches = {
-      {"--help", &cl.help}, {"-h", &cl.help}, {"--version", &cl.version}, {"--headless", &cl.headless}};
+      {"--help", &cl.help}, {"-h", &cl.help}, {"--version", &cl.version}, {"--headless", &cl.headless}, {"--break", &cl.breakShot}};
 
   for (std::size_t i = 0; i < args.size(); ++i) {
     std::string arg = args[i];

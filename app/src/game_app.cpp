@@ -7,6 +7,8 @@
 
 #include "engine_setup.h"
 #include "game_services.h"
+#include "match/cue_controller.h"
+#include "match/game_manager.h"
 #include "render_setup.h"
 #include "simulate_command.h"
 #include "runtime/engine.h"
@@ -135,6 +137,16 @@ int runGame(const CommandLine& options, const std::string& programPath) {
     return 1;
   }
 
+  if (options.breakShot) {
+    // the table's first frame racks it; the break goes at the next physics step
+    engine.runFrame();
+    if (CueController* cue = GameManager::Instance().cueController) {
+      GameManager::Instance().setHasCueInHand(false);
+      cue->showBallHand(false, false);
+      cue->steps = 50;
+      cue->shouldShot = true;
+    }
+  }
   if (!options.simulate.empty()) {
     int code = runSimulateCommand(engine, options.simulate);
     SDL_Quit();
