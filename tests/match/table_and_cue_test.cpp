@@ -283,3 +283,23 @@ TEST_F(CueOnTable, TapAimsAtThePointAndTheFirstDragFrameDoesNotTurn) {
 }
 
 }  // namespace
+
+namespace {
+
+class TableSeven : public GameFixture {
+ protected:
+  void prepareMatch() override {
+    prepareLocalMatch(false, 0);
+    GameManager::Instance().tableNumber = 7;  // tables from 7 on show no deflection lines
+  }
+};
+
+TEST_F(TableSeven, OnlyTheAimLineAndGhostBallShow) {
+  EXPECT_FALSE(GameManager::Instance().showTargetLines);
+  EXPECT_FALSE(cue->lineRenderer2->enabled());
+  EXPECT_FALSE(cue->lineRenderer3->enabled());
+  EXPECT_TRUE(cue->lineRenderer->enabled());
+  EXPECT_TRUE(cue->ballCollideFirst) << "the rack's apex ball is still a contact, drawn without its paths";
+}
+
+}  // namespace
