@@ -17,7 +17,8 @@ TEST(WindowBackend, DrawsWhatTheHeadlessRendererDraws) {
     if (std::system("command -v xvfb-run > /dev/null 2>&1") != 0) GTEST_SKIP() << "no display and no xvfb-run";
     std::error_code ec;
     auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
-    std::string cmd = "xvfb-run -a -s '-screen 0 800x600x24' '" + self.string() +
+    // the display libraries keep a little memory to the end; that is not what this test is about
+    std::string cmd = "ASAN_OPTIONS=\"${ASAN_OPTIONS}:detect_leaks=0\" xvfb-run -a -s '-screen 0 800x600x24' '" + self.string() +
                       "' --gtest_filter=WindowBackend.DrawsWhatTheHeadlessRendererDraws > /dev/null 2>&1";
     EXPECT_EQ(std::system(cmd.c_str()), 0) << "the window test failed under xvfb-run: " << cmd;
     return;

@@ -59,7 +59,10 @@ std::unique_ptr<Device> Device::window(const std::string& title, int width, int 
 Device::~Device() {
   if (renderer_) SDL_DestroyRenderer(renderer_);
   if (target_) SDL_FreeSurface(target_);
-  if (window_) SDL_DestroyWindow(window_);
+  if (window_) {
+    SDL_DestroyWindow(window_);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);  // balances the window's own start of the video system
+  }
 }
 
 void Device::refreshSize() {

@@ -114,6 +114,9 @@ Fonts::Fonts() {
 Fonts::~Fonts() {
   clear();
   if (TTF_WasInit()) TTF_Quit();
+#ifdef POOL_HAVE_FONTCONFIG
+  if (fontconfigReady_) FcFini();
+#endif
 }
 
 void Fonts::clear() {
@@ -203,8 +206,9 @@ Face* Fonts::systemFace(std::uint32_t cp, const TextStyle& style, int outline) {
   if (found == systemByChar_.end()) {
     std::pair<std::string, int> choice{"", 0};
 #ifdef POOL_HAVE_FONTCONFIG
-    static bool fcReady = FcInit() == FcTrue;
-    if (fcReady) {
+    if (!fontconfigStarted_) fontconfigReady_ = FcInit() == FcTrue;
+    fontconfigStarted_ = true;
+    if (fontconfigReady_) {
       FcPattern* pat = FcPatternCreate();
       FcCharSet* cs = FcCharSetCreate();
       FcCharSetAddChar(cs, cp);

@@ -102,6 +102,7 @@ class Fonts {
   std::map<std::uint32_t, std::pair<std::string, int>> systemByChar_;
   std::vector<std::string> systemFiles_;
   bool systemScanned_ = false;
+  bool fontconfigStarted_ = false, fontconfigReady_ = false;
   std::map<std::uint32_t, bool> warnedChar_;
 
   struct CachedText {
