@@ -5,6 +5,7 @@
 #include <string>
 
 #include "runtime/engine.h"
+#include "runtime/render/camera.h"
 #include "runtime/render/screen.h"
 #include "runtime/ui/canvas.h"
 
@@ -97,6 +98,23 @@ TEST_F(UiLayout, MovingTheTransformMovesTheElementAndSurvivesResize) {
   EXPECT_EQ(e.transform().localPosition(), (rt::Vec3{1200 - 300, -540 + 100, 0}));
 }
 
+TEST_F(UiLayout, AnElementMadeOutsideACanvasTakesItsTransformsPlaceWhenItJoinsOne) {
+  rt::Engine engine;
+  auto& root = engine.createObject("Canvas");
+  root.addComponent<rt::RectTransform>();
+  root.addComponent<rt::Canvas>();
+  auto& loose = engine.createObject("Loose");
+  auto& r = loose.addComponent<rt::RectTransform>();
+  r.sizeDelta = {100, 50};
+  // outside a canvas the transform is the place, from the screen's bottom-left corner
+  r.setAnchoredPosition({30, 40});  // anchors (0.5, 0.5): from the screen's centre
+  expectRect(r.screenRect(), 960 + 30 - 50, 540 + 40 - 25, 100, 50);
+  loose.transform().setParent(&root.transform(), false);
+  loose.transform().setLocalPosition({-200, 100, 0});
+  EXPECT_EQ(r.anchoredPosition(), (rt::Vec2{-200, 100}));
+  expectRect(r.screenRect(), 960 - 200 - 50, 540 + 100 - 25, 100, 50);
+}
+
 TEST_F(UiLayout, ScaleAndTurnAboutThePivot) {
   rt::Engine engine;
   auto& root = engine.createObject("Canvas");
@@ -116,6 +134,24 @@ TEST_F(UiLayout, ScaleAndTurnAboutThePivot) {
   EXPECT_TRUE(popup.containsScreenPoint({960 + 90, 540 + 190}));
   EXPECT_FALSE(popup.containsScreenPoint({960 + 190, 540 + 90}));
   EXPECT_TRUE(popup.screenRect().contains({960 + 90, 540 + 190}));
+}
+
+TEST_F(UiLayout, WorldSpaceCanvasFollowsTheCamera) {
+  rt::Engine engine;
+  auto& cam = engine.createObject("Camera");
+  cam.setTag("MainCamera");
+  cam.transform().setPosition({0, 0, -10});
+  cam.addComponent<rt::Camera>().orthographicSize = 5;  // 108 pixels to a unit at 1080 high
+  auto& board = engine.createObject("Board");
+  board.transform().setPosition({1, 0, 0});
+  auto& br = board.addComponent<rt::RectTransform>();
+  br.sizeDelta = {4, 2};
+  auto& canvas = board.addComponent<rt::Canvas>();
+  canvas.renderMode = rt::Canvas::RenderMode::WorldSpace;
+  auto& label = element(engine, "Label", &board.transform(), {0, 0}, {0.5f, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0});
+  // the left half of a 4x2 board centred one unit right of the view's centre
+  expectRect(label.screenRect(), 960 + 108 * -1, 540 - 108, 216, 216);
+  EXPECT_NEAR(label.screenScale(), 108, 1e-3f);
 }
 
 }  // namespace

@@ -31,7 +31,12 @@ void RectTransform::refreshLinks() const {
 }
 
 
-void RectTransform::awake() { sync(); }
+void RectTransform::awake() {
+  // an element that wakes outside any canvas is placed by its transform; if it
+  // joins a canvas later, its transform's place there becomes its placement
+  if (!parentRect() && !rootCanvasHere()) adoptTransform_ = true;
+  sync();
+}
 
 RectTransform* RectTransform::parentRect() const {
   refreshLinks();
@@ -89,10 +94,13 @@ Vec2 RectTransform::anchorReference(Vec2 ps, Vec2 pp) const {
 }
 
 void RectTransform::sync() const {
-  if (rootCanvasHere()) return;
+  // a root keeps its transform as it is: a canvas places itself from the
+  // screen, an element outside any canvas is placed by its transform alone
+  if (!parentRect()) return;
   Transform& t = transform();
   Vec2 ref = anchorReference(parentSize(), parentPivot());
   Vec3 lp = t.localPosition();
+  if (!written_ && adoptTransform_) anchoredPosition_ = lp.xy() - ref;
   // someone moved the transform since we placed it: that is the new placement
   if (written_ && lp.xy() != writtenLocal_) anchoredPosition_ = lp.xy() - writtenReference_;
   Vec2 want = ref + anchoredPosition_;
@@ -103,12 +111,22 @@ void RectTransform::sync() const {
 }
 
 Vec2 RectTransform::anchoredPosition() const {
+  if (!parentRect()) {
+    if (rootCanvasHere()) return {};
+    return transform().localPosition().xy() - anchorReference(parentSize(), parentPivot());
+  }
   sync();
   return anchoredPosition_;
 }
 
 void RectTransform::setAnchoredPosition(Vec2 p) {
-  if (!written_ && !rootCanvasHere()) sync();
+  if (!parentRect()) {
+    if (rootCanvasHere()) return;
+    Vec2 want = anchorReference(parentSize(), parentPivot()) + p;
+    transform().setLocalPosition({want.x, want.y, transform().localPosition().z});
+    return;
+  }
+  if (!written_) sync();
   anchoredPosition_ = p;
   sync();
 }

@@ -108,6 +108,7 @@ class RectTransform : public Component, public ScreenRectSource {
   mutable Vec2 writtenLocal_{0, 0};
   mutable Vec2 writtenReference_{0, 0};
   mutable bool written_ = false;
+  bool adoptTransform_ = false;
 };
 
 }  // namespace rt
