@@ -98,6 +98,9 @@ class CueController : public rt::Behaviour, public rt::MouseHandler {
   std::function<void()> onComputerTurn;
   /// Set by the computer opponent: starts its aiming for this turn.
   std::function<void(CueController&)> startComputerAiming;
+  /// Hears every message shown in the bubble through showBubble (the fault
+  /// message of a finished shot among them), for tools that report a match.
+  std::function<void(const std::string&)> onBubble;
 
   // ---- aiming (cue_aim.cpp) ----
   /// One aiming step from the touch of this frame.

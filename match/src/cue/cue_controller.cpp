@@ -164,5 +164,6 @@ void CueController::fixedUpdate() {
 }
 
 void CueController::showBubble(const std::string& message) {
+  if (onBubble) onBubble(message);
   if (gameControllerScript) gameControllerScript->showMessage(message);
 }
