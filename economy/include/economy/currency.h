@@ -9,6 +9,11 @@
 
 #include "core/notification.h"
 
+namespace rt {
+class GameObject;
+class Text;
+}  // namespace rt
+
 enum class NameCurrency : std::int32_t { GOLD = 0, GEM = 1 };
 
 using GoldNotification = Notification<std::uint64_t>;
@@ -37,4 +42,13 @@ class GoldController {
   /// Seconds the label takes to fade out fully (it is hidden at timeRunning,
   /// still faintly visible).
   static constexpr float FadeSeconds(float timeRunning) { return timeRunning * 4.0f / 3.0f; }
+
+  static GoldController& Instance();
+
+  /// The rising label: the signed amount in the currency's colour starts
+  /// below the balance text `parent`, rises to it over timeRunning seconds
+  /// and hides, fading out as it goes. The label is reused by every effect
+  /// of its screen; a fade still running is finished first.
+  void EffectGoldRunningUp(rt::GameObject& parent, rt::Text& text, NameCurrency currency, std::int32_t amountCurrency,
+                           float timeRunning);
 };
