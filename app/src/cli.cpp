@@ -42,6 +42,11 @@ std::string usageText() {
          "  --simulate FILE.json  (with --headless) play one shot from a file and print\n"
          "                        where every ball ended and what happened, as JSON\n"
          "  --break               strike the opening break at full power as the table starts\n"
+         "  --vs-computer         an offline match against the computer\n"
+         "  --table N             stake table 0-3 (200, 1000, 5000, 20000 gold; default 0)\n"
+         "  --autoplay            the computer plays both seats of whole matches; every\n"
+         "                        shot and every match is printed as one line of JSON\n"
+         "  --matches N           matches to play with --autoplay (default 1)\n"
          "  --help                show this text\n"
          "  --version             show the version\n";
 }
@@ -67,13 +72,26 @@ ParseResult parseCommandLine(const std::vector<std::string>& args) {
       {"--scene", [&](const std::string& v) -> std::string { cl.scene = v; return {}; }},
       {"--screenshot", [&](const std::string& v) -> std::string { cl.screenshot = v; return {}; }},
       {"--simulate", [&](const std::string& v) -> std::string { cl.simulate = v; return {}; }},
+      {"--table", [&](const std::string& v) -> std::string {
+         std::uint64_t n = 0;
+         if (!parseUnsigned(v, n) || n > 3) return "--table needs a table number 0-3, got '" + v + "'";
+         cl.table = static_cast<int>(n);
+         return {};
+       }},
+      {"--matches", [&](const std::string& v) -> std::string {
+         std::uint64_t n = 0;
+         if (!parseUnsigned(v, n) || n < 1 || n > 1000000) return "--matches needs a whole number 1-1000000, got '" + v + "'";
+         cl.matches = static_cast<int>(n);
+         return {};
+       }},
       {"--size", [&](const std::string& v) -> std::string {
          if (!parseSize(v, cl.width, cl.height)) return "--size needs WIDTHxHEIGHT (16..8192), got '" + v + "'";
          return {};
        }},
   };
   std::map<std::string, bool*> switches = {
-      {"--help", &cl.help}, {"-h", &cl.help}, {"--version", &cl.version}, {"--headless", &cl.headless}, {"--break", &cl.breakShot}};
+      {"--help", &cl.help}, {"-h", &cl.help}, {"--version", &cl.version}, {"--headless", &cl.headless}, {"--break", &cl.breakShot},
+      {"--vs-computer", &cl.vsComputer}, {"--autoplay", &cl.autoplay}};
 
   for (std::size_t i = 0; i < args.size(); ++i) {
     std::string arg = args[i];

@@ -23,6 +23,13 @@ struct CommandLine {
   bool breakShot = false;
   int width = 1920;
   int height = 1080;
+  /// An offline match against the computer (instead of the practice table).
+  bool vsComputer = false;
+  /// Matches in which the computer plays both seats, each shot printed as JSON.
+  bool autoplay = false;
+  /// Stake table 0-3.
+  int table = 0;
+  int matches = 1;
 };
 
 struct ParseResult {
