@@ -225,6 +225,16 @@ void Painter::drawPicture(const Picture* picture, const Quad& q, Color color, co
   const float lenX = ex.magnitude(), lenY = ey.magnitude();
   if (lenX < 0.01f || lenY < 0.01f) return;
   const bool axisAligned = std::fabs(ex.y) < 0.01f && std::fabs(ey.x) < 0.01f;
+  if (!picture && axisAligned) {
+    // a plain rectangle is a fill, far cheaper than stretching a texture over it
+    SDL_Color k = toSdl(color);
+    SDL_SetRenderDrawBlendMode(device_.sdl(), k.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(device_.sdl(), k.r, k.g, k.b, k.a);
+    SDL_FRect r{std::min(q.p[0].x, q.p[1].x), std::min(q.p[0].y, q.p[3].y), lenX, lenY};
+    SDL_RenderFillRectF(device_.sdl(), &r);
+    SDL_SetRenderDrawBlendMode(device_.sdl(), SDL_BLENDMODE_BLEND);
+    return;
+  }
 
   // the scale each picture pixel is drawn at, and the texture to draw from
   float sx = lenX / s.w, sy = lenY / s.h;
