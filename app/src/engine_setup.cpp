@@ -1,6 +1,10 @@
 #include "engine_setup.h"
 
 #include "match/match_components.h"
+#if __has_include("ai/ai_components.h")
+#include "ai/ai_components.h"
+#define POOL_HAS_AI 1
+#endif
 #include "runtime/audio/audio.h"
 #include "runtime/audio/audio_source.h"
 #include "runtime/engine.h"
@@ -34,5 +38,8 @@ bool setUpGameModules(rt::Engine& engine, bool windowed, std::string& why) {
   rt::registerTweenComponents(registry);
   rt::registerUiComponents(registry);
   registerMatchComponents(registry);
+#ifdef POOL_HAS_AI
+  registerAIComponents(registry);
+#endif
   return true;
 }

@@ -11,6 +11,7 @@
 #include "match/game_manager.h"
 #include "render_setup.h"
 #include "simulate_command.h"
+#include "autoplay_command.h"
 #include "runtime/engine.h"
 #include "runtime/log.h"
 #include "runtime/random.h"
@@ -114,7 +115,7 @@ int runGame(const CommandLine& options, const std::string& programPath) {
   }
   rt::Engine engine(std::move(config));
   registerScenes(engine);
-  prepareLocalMatch(false, 0);
+  prepareLocalMatch(options.vsComputer || options.autoplay, options.table);
   if (std::string why; !setUpGameModules(engine, windowed, why)) {
     std::cerr << "pool: cannot start: " << why << '\n';
     return 1;
@@ -146,6 +147,11 @@ int runGame(const CommandLine& options, const std::string& programPath) {
       cue->steps = 50;
       cue->shouldShot = true;
     }
+  }
+  if (options.autoplay) {
+    int code = runAutoplayCommand(engine, options.seed, options.table, options.matches, std::cout);
+    SDL_Quit();
+    return code;
   }
   if (!options.simulate.empty()) {
     int code = runSimulateCommand(engine, options.simulate);

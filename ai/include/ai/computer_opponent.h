@@ -1,0 +1,28 @@
+#pragma once
+// Puts the computer opponent at the table: on the game scene's object
+// "ComputerOpponent" it connects the opponent to the cue controller (the
+// start of its turn, the rebuilding of its legal list) and to the
+// potted-balls bar. With playsBothSeats (the demo) it also plays player 1's
+// turns with the same search; a person's seat is never played otherwise.
+
+#include "runtime/behaviour.h"
+
+class CueController;
+
+class ComputerOpponent : public rt::Behaviour {
+ public:
+  /// Demo switch: the computer plays player 1's turns too.
+  static void setPlaysBothSeats(bool on);
+  static bool playsBothSeats();
+
+  /// Rebuilds the legal list for the shooter about to play (the rest handler's hook).
+  static void takeTable();
+
+ protected:
+  void awake() override;
+  void update() override;
+
+ private:
+  CueController* cue_ = nullptr;
+  bool seatOneWaiting() const;
+};

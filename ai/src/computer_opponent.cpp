@@ -1,0 +1,60 @@
+#include "ai/computer_opponent.h"
+
+#include "ai/ai_logic_manager.h"
+#include "ai/ai_logic_util.h"
+#include "ai/cue_controller_ai.h"
+#include "match/cue_controller.h"
+#include "match/game_manager.h"
+#include "match/poted_balls_gui_controller.h"
+#include "runtime/engine.h"
+#include "runtime/game_object.h"
+
+namespace {
+bool& bothSeats() {
+  static bool on = false;
+  return on;
+}
+}  // namespace
+
+void ComputerOpponent::setPlaysBothSeats(bool on) { bothSeats() = on; }
+bool ComputerOpponent::playsBothSeats() { return bothSeats(); }
+
+void ComputerOpponent::takeTable() {
+  GameManager& gm = GameManager::Instance();
+  AILogicManager& ai = AILogicManager::Instance();
+  ai.RefillBallInTable();
+  ai.RemoveBallOwn(gm.playersHaveTypes, gm.ownSolids());
+}
+
+void ComputerOpponent::awake() {
+  if (rt::GameObject* white = rt::GameObject::find("WhiteBall")) cue_ = white->getComponent<CueController>();
+  if (cue_) {
+    cue_->startComputerAiming = [](CueController& cue) { CueControllerAI::startTurn(cue); };
+    cue_->onComputerTurn = [] { takeTable(); };
+  }
+  if (rt::GameObject* hud = rt::GameObject::find("PotedBallsGUI")) {
+    if (auto* bar = hud->getComponent<PotedBallsGUIController>()) {
+      bar->onBallLeftTable = [](int index) {
+        AILogicUtil::RemoveBallInList(AILogicManager::Instance().BallInTable(), index);
+      };
+    }
+  }
+}
+
+bool ComputerOpponent::seatOneWaiting() const {
+  GameManager& gm = GameManager::Instance();
+  const CueController& cue = *cue_;
+  if (!gm.offlineMode || gm.GameMode() != GameMode::_8Ball || gm.offlinePlayerTurn != 1) return false;
+  if (gm.rawWon() || gm.rawLost()) return false;
+  if (!cue.isServer || cue.ballsInMovement || cue.dataSent || cue.shouldShot || cue.isAITurn || cue.movingWhiteBall) {
+    return false;
+  }
+  return !gm.ToTurnAI() && !CueControllerAI::releaseRunning();
+}
+
+void ComputerOpponent::update() {
+  // the demo plays player 1's turns through the same request as the computer's own
+  if (!bothSeats() || !cue_ || !seatOneWaiting()) return;
+  takeTable();
+  GameManager::Instance().setToTurnAI(true);
+}

@@ -1,0 +1,166 @@
+#include "autoplay_command.h"
+
+#include <chrono>
+#include <cmath>
+#include <ostream>
+#include <vector>
+
+#include "ai/computer_opponent.h"
+#include "game_services.h"
+#include "match/cue_controller.h"
+#include "match/game_manager.h"
+#include "match/shot_log.h"
+#include "match/static_strings.h"
+#include "runtime/engine.h"
+#include "runtime/log.h"
+#include "runtime/random.h"
+
+namespace {
+
+constexpr const char* kGameScene = "Game";
+
+double roundMillis(double seconds) { return std::round(seconds * 1000) / 1000; }
+
+nlohmann::ordered_json groupsJson() {
+  GameManager& gm = GameManager::Instance();
+  if (!gm.playersHaveTypes) return nullptr;
+  bool p1 = gm.offlinePlayer1OwnSolid;
+  return {{"1", p1 ? "solids" : "stripes"}, {"2", p1 ? "stripes" : "solids"}};
+}
+
+bool matchDecided() {
+  GameManager& gm = GameManager::Instance();
+  return gm.rawWon() || gm.rawLost();
+}
+
+int winnerSeat() { return GameManager::Instance().PlayerWon == Player::_1 ? 1 : 2; }
+
+}  // namespace
+
+std::uint64_t autoplayMatchSeed(std::uint64_t seed, int match) {
+  return seed * 1000003u + static_cast<std::uint64_t>(match);
+}
+
+AutoplayMatch playAutoplayMatch(rt::Engine& engine, int match, int table, std::uint64_t seed,
+                                const std::function<void(const nlohmann::ordered_json&)>& onShot,
+                                const AutoplayLimits& limits) {
+  auto wallStart = std::chrono::steady_clock::now();
+  AutoplayMatch result;
+  result.match = match;
+  result.table = table;
+  result.seed = seed;
+
+  rt::Random::seed(seed);
+  ComputerOpponent::setPlaysBothSeats(true);
+  prepareLocalMatch(true, table);
+  GameManager& gm = GameManager::Instance();
+  // a match starts with no pocket call pending, whatever the last one left
+  gm.setIsTurnCallPocket(false);
+  gm.calledPocket = true;
+  if (!engine.loadSceneNow(kGameScene)) {
+    result.stopped = "the game scene could not be loaded";
+    return result;
+  }
+
+  std::vector<int> potted;
+  ShotLog::setRecorder([&](const ShotEvent& e) {
+    if (e.kind == ShotEvent::Kind::Pot) potted.push_back(e.ball);
+  });
+  std::vector<std::string> bubbles;
+  CueController* hooked = nullptr;
+
+  double simStart = engine.time().time;
+  double turnStart = simStart;
+  bool inShot = false;
+  int seat = 1;
+  while (true) {
+    engine.runFrame();
+    CueController* cue = gm.cueController;
+    if (!cue) {
+      result.stopped = "the game scene has no cue controller";
+      break;
+    }
+    if (cue != hooked) {
+      cue->onBubble = [&](const std::string& message) { bubbles.push_back(message); };
+      hooked = cue;
+    }
+    if (!inShot && cue->dataSent) {
+      inShot = true;
+      seat = gm.offlinePlayerTurn;
+    } else if (inShot && !cue->dataSent) {
+      // the balls came to rest and the shot was judged in this frame
+      inShot = false;
+      ++result.shots;
+      nlohmann::ordered_json shot;
+      shot["match"] = match;
+      shot["shot"] = result.shots;
+      shot["seat"] = seat;
+      shot["potted"] = potted;
+      if (!bubbles.empty()) {
+        ++result.fouls;
+        shot["foul"] = bubbles.back();
+      } else {
+        shot["foul"] = nullptr;
+      }
+      bool decided = matchDecided();
+      shot["next"] = decided ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(gm.offlinePlayerTurn);
+      shot["groups"] = groupsJson();
+      if (decided) shot["winner"] = winnerSeat();
+      if (onShot) onShot(shot);
+      potted.clear();
+      bubbles.clear();
+      turnStart = engine.time().time;
+      if (decided) {
+        result.winner = winnerSeat();
+        break;
+      }
+      if (result.shots >= limits.maxShots) {
+        result.stopped = "no winner after " + std::to_string(limits.maxShots) + " shots";
+        break;
+      }
+    }
+    if (!inShot && engine.time().time - turnStart > limits.maxTurnSeconds) {
+      result.stopped = "a turn of seat " + std::to_string(gm.offlinePlayerTurn) + " never struck";
+      break;
+    }
+    if (engine.quitRequested()) {
+      result.stopped = "quit";
+      break;
+    }
+  }
+  ShotLog::setRecorder({});
+  if (hooked) hooked->onBubble = {};
+  ComputerOpponent::setPlaysBothSeats(false);
+  result.simulatedSeconds = engine.time().time - simStart;
+  result.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+  return result;
+}
+
+nlohmann::ordered_json autoplayMatchJson(const AutoplayMatch& m) {
+  nlohmann::ordered_json j;
+  j["match"] = m.match;
+  j["table"] = m.table;
+  j["seed"] = m.seed;
+  j["winner"] = m.winner ? nlohmann::ordered_json(m.winner) : nlohmann::ordered_json(nullptr);
+  j["shots"] = m.shots;
+  j["fouls"] = m.fouls;
+  j["simulatedSeconds"] = roundMillis(m.simulatedSeconds);
+  if (!m.stopped.empty()) j["stopped"] = m.stopped;
+  j["wallSeconds"] = roundMillis(m.wallSeconds);
+  return j;
+}
+
+int runAutoplayCommand(rt::Engine& engine, std::uint64_t seed, int table, int matches, std::ostream& out) {
+  int code = 0;
+  for (int m = 1; m <= matches; ++m) {
+    AutoplayMatch result = playAutoplayMatch(engine, m, table, autoplayMatchSeed(seed, m),
+                                             [&](const nlohmann::ordered_json& shot) { out << shot.dump() << '\n'; });
+    out << autoplayMatchJson(result).dump() << std::endl;
+    if (!result.stopped.empty()) {
+      rt::log::error("autoplay: match {} stopped: {}", m, result.stopped);
+      code = 3;
+      if (result.stopped == "quit") break;
+    }
+  }
+  return code;
+}

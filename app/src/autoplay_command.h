@@ -1,0 +1,52 @@
+#pragma once
+// pool --autoplay: whole offline matches in which the computer plays both
+// seats, every shot and every match printed as one line of JSON.
+
+#include <cstdint>
+#include <functional>
+#include <iosfwd>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+namespace rt {
+class Engine;
+}
+
+struct AutoplayMatch {
+  int match = 0;
+  int table = 0;
+  std::uint64_t seed = 0;
+  /// 1 or 2; 0 when the match did not end.
+  int winner = 0;
+  int shots = 0;
+  int fouls = 0;
+  double simulatedSeconds = 0;
+  double wallSeconds = 0;
+  /// Why the match was stopped without a winner ("" when it ended).
+  std::string stopped;
+};
+
+struct AutoplayLimits {
+  /// A match longer than this many shots is stopped.
+  int maxShots = 400;
+  /// Game seconds a turn may last from its start to its strike.
+  double maxTurnSeconds = 120;
+};
+
+/// The random seed of match `match` (counting from 1) of a run seeded with `seed`.
+std::uint64_t autoplayMatchSeed(std::uint64_t seed, int match);
+
+/// Sets up a fresh offline match on the table, loads the game scene and plays
+/// it to its end with the computer in both seats. onShot hears one JSON object
+/// per shot. The scene stays loaded afterwards, so the final state can be read.
+AutoplayMatch playAutoplayMatch(rt::Engine& engine, int match, int table, std::uint64_t seed,
+                                const std::function<void(const nlohmann::ordered_json&)>& onShot,
+                                const AutoplayLimits& limits = {});
+
+/// The match summary line (wall seconds included).
+nlohmann::ordered_json autoplayMatchJson(const AutoplayMatch& m);
+
+/// Plays the matches and prints them; the process exit code (0, or 3 when a
+/// match had to be stopped without a winner).
+int runAutoplayCommand(rt::Engine& engine, std::uint64_t seed, int table, int matches, std::ostream& out);
