@@ -64,6 +64,12 @@ class LockZPosition : public rt::Behaviour {
   /// L1 speed |vx| + |vy| + |vz| of a body.
   static float l1Speed(const rt::Rigidbody* body);
 
+  /// The contact rules for one contact report, as the physics delivers it
+  /// (checks and tools feed reports here too).
+  void contactWith(const rt::Collision& collision) { handleContact(collision); }
+  /// The pocket rules for the ball entering a trigger.
+  void enterPocket(rt::Collider& pocket) { handlePocket(pocket); }
+
  protected:
   void awake() override;
   void update() override;

@@ -75,7 +75,7 @@ void CueController::showBallHand(bool marker, bool extra) {
 void CueController::getNewWhiteBallPosition(bool center) {
   resetBody(gameObject());
   float x = center ? 0.0f : kHeadSpotX;
-  // the spec's search checks every object ball, wherever it lies
+  // every object ball counts here, on the table or not
   while (anyObjectBallWithin({x, kSpotY, kBallZ}, kSpotClearance)) x -= 0.1f;
   placeOnSpot(gameObject(), {x, kSpotY, kBallZ});
   if (auto* lock = gameObject().getComponent<LockZPosition>()) {

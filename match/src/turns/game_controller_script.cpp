@@ -1,5 +1,6 @@
 #include "match/game_controller_script.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "economy/game_config.h"
@@ -88,10 +89,14 @@ void GameControllerScript::start() {
 // ---------------------------------------------------------------- messages
 
 void GameControllerScript::showMessage(const std::string& message) {
-  float since = rt::Time::time() - messageTime;
+  float now = static_cast<float>(rt::Time::time());
+  float since = now - messageTime;
   if (since <= kMessageSpacing) {
     rt::log::info("Show message with delay");
-    startCoroutine(showMessageWithDelay(message, kMessageSpacing - since));
+    // the waiting message takes the next slot now, so a second one sent in
+    // the same window waits behind it instead of covering it in the same frame
+    messageTime += kMessageSpacing;
+    startCoroutine(showMessageWithDelay(message, messageTime - now));
     return;
   }
   showNow(message);
@@ -110,7 +115,8 @@ void GameControllerScript::showNow(const std::string& message) {
   } else {
     invoke(&GameControllerScript::hideBubble, kMessageShowSeconds);
   }
-  messageTime = rt::Time::time();
+  // a slot reserved by a later waiting message stays reserved
+  messageTime = std::max(messageTime, static_cast<float>(rt::Time::time()));
 }
 
 rt::Routine GameControllerScript::showMessageWithDelay(std::string message, float delayTime) {
@@ -125,7 +131,7 @@ void GameControllerScript::ShowMessageNoDelay(const std::string& message) {
     if (auto* a = messageBubble->getComponent<rt::Animator>()) a->play("ShowBubble");
   }
   bubbleShown_ = true;
-  messageTime = rt::Time::time();
+  messageTime = std::max(messageTime, static_cast<float>(rt::Time::time()));
 }
 
 void GameControllerScript::hideBubble() {
