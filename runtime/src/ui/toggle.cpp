@@ -56,6 +56,14 @@ void ToggleGroup::setAllTogglesOff(bool notify) {
   allowSwitchOff = keep;
 }
 
+void ToggleGroup::onDestroy() {
+  // the toggles outlive their group: they become ungrouped
+  for (Toggle* t : toggles_) {
+    if (t->group == this) t->group = nullptr;
+  }
+  toggles_.clear();
+}
+
 void ToggleGroup::registerToggle(Toggle& t) {
   if (std::find(toggles_.begin(), toggles_.end(), &t) == toggles_.end()) toggles_.push_back(&t);
   // one on at most: a toggle joining while on turns the others off

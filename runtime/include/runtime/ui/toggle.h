@@ -50,6 +50,9 @@ class ToggleGroup : public Component {
   bool anyTogglesOn() const { return !activeToggles().empty(); }
   void setAllTogglesOff(bool notify = true);
 
+ protected:
+  void onDestroy() override;
+
  private:
   friend class Toggle;
   void registerToggle(Toggle& t);
