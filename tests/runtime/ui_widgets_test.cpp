@@ -321,6 +321,31 @@ TEST(UiScrollRect, ElasticSpringsBackAndAButtonDraggedIsNoClick) {
   EXPECT_EQ(ui.events.interfaceObjectAt({300, 450}), nullptr);
 }
 
+TEST(UiScrollRect, TheWheelScrollsAndAFlickGlides) {
+  ScrollUi ui;
+  auto* content = ui.content.getComponent<rt::RectTransform>();
+  ui.script.hover(300, 250).scroll(-2).wait(1);  // the wheel turned towards the player: further down the list
+  ui.script.run();
+  EXPECT_NEAR(content->anchoredPosition().y, 80, 0.01f);
+  ui.script.scroll(5).wait(1);
+  ui.script.run();
+  EXPECT_NEAR(content->anchoredPosition().y, 0, 0.01f);  // clamped at the top
+
+  ui.scroll.inertia = true;
+  ui.script.press(300, 150).moveTo(300, 250, 2).release();
+  ui.script.run();
+  float released = content->anchoredPosition().y;
+  EXPECT_GT(ui.scroll.velocity().y, 0);
+  ui.script.wait(10);
+  ui.script.run();
+  float glided = content->anchoredPosition().y;
+  EXPECT_GT(glided, released + 10);
+  ui.script.wait(600);
+  ui.script.run();
+  EXPECT_EQ(ui.scroll.velocity().y, 0);
+  EXPECT_LE(content->anchoredPosition().y, 700.01f);
+}
+
 TEST(UiLayoutGroup, StacksChildrenAndFitsTheContent) {
   ScrollUi ui;
   auto& list = ui.content.addComponent<rt::VerticalLayoutGroup>();
