@@ -154,6 +154,34 @@ TEST_F(RenderFixture, RadialFillAtAQuarterCoversOneQuarter) {
   }
 }
 
+TEST_F(RenderFixture, SlicedImageKeepsItsCornersAndStretchesItsMiddle) {
+  start(400, 200);
+  // 30 x 30: red corners, green edges, a blue middle, borders of 10
+  rt::PixelImage pic = rt::PixelImage::filled(30, 30, kBlue);
+  for (int y = 0; y < 30; ++y) {
+    for (int x = 0; x < 30; ++x) {
+      bool edgeX = x < 10 || x >= 20, edgeY = y < 10 || y >= 20;
+      if (edgeX && edgeY) pic.set(x, y, kRed);
+      else if (edgeX || edgeY) pic.set(x, y, kGreen);
+    }
+  }
+  std::string error, file = (scratch_ / "slices.png").string();
+  ASSERT_TRUE(pic.savePng(file, error)) << error;
+  auto& o = engine_->createObject("Panel");
+  auto& img = o.addComponent<rt::Image>();
+  img.setSprite(file);
+  img.type = rt::Image::Type::Sliced;
+  img.border = {10, 10, 10, 10};
+  img.rect = rt::ScreenRect(0, 0, 400, 200);
+  img.rect.scale = 2;  // borders drawn 20 pixels wide
+  rt::PixelImage f = frame();
+  struct Probe { int x, y; rt::Color c; };
+  for (Probe p : {Probe{10, 10, kRed}, Probe{389, 189, kRed}, Probe{200, 10, kGreen}, Probe{10, 100, kGreen},
+                  Probe{390, 100, kGreen}, Probe{200, 100, kBlue}, Probe{25, 25, kBlue}, Probe{17, 100, kGreen}}) {
+    EXPECT_TRUE(near(f.at(p.x, p.y), p.c, 0.1f)) << p.x << "," << p.y << ": " << describe(f.at(p.x, p.y));
+  }
+}
+
 // Clips the graphics under it to a fixed rectangle, as a scroll view's viewport does.
 class FixedClip : public rt::Component, public rt::ScreenClip {
  public:

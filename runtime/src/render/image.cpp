@@ -69,6 +69,18 @@ void Image::draw(render::Painter& painter, const ScreenRect& where) {
     B *= fy;
     const float xs[4] = {0, b[0], pw - b[2], pw}, ys[4] = {0, b[3], ph - b[1], ph};
     const float xd[4] = {x0, x0 + L, x0 + w - R, x0 + w}, yd[4] = {y0, y0 + T, y0 + h - B, y0 + h};
+    if (painter.device().software() && where.rotation == 0) {
+      // put together once at this size, then drawn 1:1
+      const int iw = static_cast<int>(std::lround(w)), ih = static_cast<int>(std::lround(h));
+      const float local[4] = {0, L, w - R, w}, localY[4] = {0, T, h - B, h};
+      SDL_Color k = render::toSdl(color_);
+      std::uint32_t tint = (std::uint32_t{k.a} << 24) | (std::uint32_t{k.r} << 16) | (std::uint32_t{k.g} << 8) | k.b;
+      if (SDL_Texture* t = painter.slicedTexture(*pic, iw, ih, xs, ys, local, localY, fillCenter, tint)) {
+        Vec2 tl = map.at(x0, y0);
+        painter.blit(t, static_cast<int>(std::lround(tl.x)), static_cast<int>(std::lround(tl.y)), iw, ih);
+        return;
+      }
+    }
     for (int j = 0; j < 3; ++j) {
       for (int i = 0; i < 3; ++i) {
         if (i == 1 && j == 1 && !fillCenter) continue;

@@ -76,6 +76,20 @@ SDL_Rect opaqueCore(const SDL_Surface* s) {
   return {x0, y0, x1 - x0, y1 - y0};
 }
 
+// Multiplies every pixel by the colour (0xAARRGGBB), as drawing with a colour modulation would.
+void tintSurface(SDL_Surface* s, std::uint32_t tint) {
+  if (tint == 0xffffffffu) return;
+  const std::uint32_t ta = tint >> 24, tr = (tint >> 16) & 255, tg = (tint >> 8) & 255, tb = tint & 255;
+  for (int y = 0; y < s->h; ++y) {
+    auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(s->pixels) + y * s->pitch);
+    for (int x = 0; x < s->w; ++x) {
+      std::uint32_t p = row[x];
+      row[x] = (((p >> 24) * ta + 127) / 255 << 24) | ((((p >> 16) & 255) * tr + 127) / 255 << 16) |
+               ((((p >> 8) & 255) * tg + 127) / 255 << 8) | (((p & 255) * tb + 127) / 255);
+    }
+  }
+}
+
 void modulate(SDL_Texture* t, Color c) {
   SDL_Color k = toSdl(c);
   SDL_SetTextureColorMod(t, k.r, k.g, k.b);
@@ -107,6 +121,7 @@ Painter::Painter(Device& device, const RenderSettings& settings)
 Painter::~Painter() {
   Fonts::instance().dropTextures(device_.sdl());
   for (auto& [k, e] : textures_) SDL_DestroyTexture(e.texture);
+  for (auto& [k, e] : sliced_) SDL_DestroyTexture(e.texture);
   if (feather_) SDL_DestroyTexture(feather_);
   if (featherAcross_) SDL_DestroyTexture(featherAcross_);
   if (lineScratch_) SDL_DestroyTexture(lineScratch_);
@@ -126,6 +141,15 @@ void Painter::endFrame() {
       opaque_.erase(it->second.texture);
       SDL_DestroyTexture(it->second.texture);
       it = textures_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  for (auto it = sliced_.begin(); it != sliced_.end();) {
+    if (frame_ - it->second.lastUsed > kKeepFrames) {
+      opaque_.erase(it->second.texture);
+      SDL_DestroyTexture(it->second.texture);
+      it = sliced_.erase(it);
     } else {
       ++it;
     }
@@ -164,17 +188,7 @@ SDL_Texture* Painter::texture(const Picture& picture, int w, int h, std::uint32_
     if (resampledThisFrame_ + pixels > kResampleBudget || ow > 8192 || oh > 8192) return nullptr;
     resampledThisFrame_ += pixels;
     SDL_Surface* s = w == 0 ? SDL_DuplicateSurface(picture.surface) : resample(picture.surface, w, h);
-    if (s && tint != 0xffffffffu) {
-      const std::uint32_t ta = tint >> 24, tr = (tint >> 16) & 255, tg = (tint >> 8) & 255, tb = tint & 255;
-      for (int y = 0; y < s->h; ++y) {
-        auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(s->pixels) + y * s->pitch);
-        for (int x = 0; x < s->w; ++x) {
-          std::uint32_t p = row[x];
-          row[x] = (((p >> 24) * ta + 127) / 255 << 24) | ((((p >> 16) & 255) * tr + 127) / 255 << 16) |
-                   ((((p >> 8) & 255) * tg + 127) / 255 << 8) | (((p & 255) * tb + 127) / 255);
-        }
-      }
-    }
+    if (s) tintSurface(s, tint);
     if (s) {
       t = SDL_CreateTextureFromSurface(device_.sdl(), s);
       if (device_.software()) core = opaqueCore(s);
@@ -187,6 +201,69 @@ SDL_Texture* Painter::texture(const Picture& picture, int w, int h, std::uint32_
   textures_[key] = Entry{t, picture.serial, frame_, pixels};
   opaque_[t] = core;
   return t;
+}
+
+SDL_Texture* Painter::slicedTexture(const Picture& picture, int w, int h, const float xs[4], const float ys[4],
+                                    const float xd[4], const float yd[4], bool fillCenter, std::uint32_t tint) {
+  char key[256];
+  std::snprintf(key, sizeof key, "%p|%llu|%d|%d|%.1f|%.1f|%.1f|%.1f|%.1f|%.1f|%.1f|%.1f|%d|%08x",
+                static_cast<const void*>(&picture), picture.serial, w, h, static_cast<double>(xs[1]),
+                static_cast<double>(xs[2]), static_cast<double>(ys[1]), static_cast<double>(ys[2]),
+                static_cast<double>(xd[1]), static_cast<double>(xd[2]), static_cast<double>(yd[1]),
+                static_cast<double>(yd[2]), fillCenter ? 1 : 0, tint);
+  if (auto it = sliced_.find(key); it != sliced_.end()) {
+    it->second.lastUsed = frame_;
+    return it->second.texture;
+  }
+  const std::size_t pixels = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
+  if (w <= 0 || h <= 0 || w > 8192 || h > 8192 || resampledThisFrame_ + pixels > kResampleBudget) return nullptr;
+  resampledThisFrame_ += pixels;
+  SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+  if (!out) return nullptr;
+  SDL_FillRect(out, nullptr, 0);
+  for (int j = 0; j < 3; ++j) {
+    for (int i = 0; i < 3; ++i) {
+      if (i == 1 && j == 1 && !fillCenter) continue;
+      int sx0 = static_cast<int>(std::lround(xs[i])), sx1 = static_cast<int>(std::lround(xs[i + 1]));
+      int sy0 = static_cast<int>(std::lround(ys[j])), sy1 = static_cast<int>(std::lround(ys[j + 1]));
+      int dx0 = static_cast<int>(std::lround(xd[i])), dx1 = static_cast<int>(std::lround(xd[i + 1]));
+      int dy0 = static_cast<int>(std::lround(yd[j])), dy1 = static_cast<int>(std::lround(yd[j + 1]));
+      if (sx1 <= sx0 || sy1 <= sy0 || dx1 <= dx0 || dy1 <= dy0) continue;
+      SDL_Surface* part = SDL_CreateRGBSurfaceWithFormat(0, sx1 - sx0, sy1 - sy0, 32, SDL_PIXELFORMAT_ARGB8888);
+      if (!part) continue;
+      SDL_Rect from{sx0, sy0, sx1 - sx0, sy1 - sy0};
+      SDL_SetSurfaceBlendMode(picture.surface, SDL_BLENDMODE_NONE);
+      SDL_BlitSurface(picture.surface, &from, part, nullptr);
+      SDL_SetSurfaceBlendMode(picture.surface, SDL_BLENDMODE_BLEND);
+      SDL_Surface* scaled = resample(part, dx1 - dx0, dy1 - dy0);
+      SDL_FreeSurface(part);
+      if (!scaled) continue;
+      SDL_SetSurfaceBlendMode(scaled, SDL_BLENDMODE_NONE);
+      SDL_Rect to{dx0, dy0, dx1 - dx0, dy1 - dy0};
+      SDL_BlitSurface(scaled, nullptr, out, &to);
+      SDL_FreeSurface(scaled);
+    }
+  }
+  tintSurface(out, tint);
+  SDL_Texture* t = SDL_CreateTextureFromSurface(device_.sdl(), out);
+  SDL_Rect core = opaqueCore(out);
+  SDL_FreeSurface(out);
+  if (!t) return nullptr;
+  SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+  sliced_[key] = Entry{t, picture.serial, frame_, pixels};
+  opaque_[t] = core;
+  return t;
+}
+
+void Painter::blit(SDL_Texture* texture, int x, int y, int w, int h) {
+  SDL_SetTextureColorMod(texture, 255, 255, 255);
+  SDL_SetTextureAlphaMod(texture, 255);
+  SDL_Rect src{0, 0, w, h};
+  SDL_FRect dst{static_cast<float>(x), static_cast<float>(y), static_cast<float>(w), static_cast<float>(h)};
+  if (!copyOpaqueCore(texture, src, dst)) {
+    SDL_Rect d{x, y, w, h};
+    SDL_RenderCopy(device_.sdl(), texture, &src, &d);
+  }
 }
 
 bool Painter::copyOpaqueCore(SDL_Texture* tex, const SDL_Rect& src, const SDL_FRect& dst) {

@@ -104,6 +104,13 @@ class Painter {
   /// a tint other than opaque white, a copy with the colour multiplied in
   /// (the software renderer blends such a copy far faster than it modulates).
   SDL_Texture* texture(const Picture& picture, int w = 0, int h = 0, std::uint32_t tint = 0xffffffffu);
+  /// Nine slices of a picture put together at w x h (software renderer): the
+  /// slice edges xs, ys in picture pixels, xd, yd in the result's pixels.
+  /// Drawn 1:1 afterwards, so the stretched parts need no scaled blending.
+  SDL_Texture* slicedTexture(const Picture& picture, int w, int h, const float xs[4], const float ys[4],
+                             const float xd[4], const float yd[4], bool fillCenter, std::uint32_t tint);
+  /// Draws a texture of this painter at its own size, the opaque middle without blending.
+  void blit(SDL_Texture* texture, int x, int y, int w, int h);
   /// Whether pictures drawn at another size are resampled first.
   bool resamples(float sx, float sy) const;
 
@@ -123,6 +130,7 @@ class Painter {
   std::map<std::tuple<const Picture*, int, int, std::uint32_t>, Entry> textures_;
   // the fully opaque inner rectangle of each picture texture (software renderer only)
   std::map<SDL_Texture*, SDL_Rect> opaque_;
+  std::map<std::string, Entry> sliced_;
   bool copyOpaqueCore(SDL_Texture* tex, const SDL_Rect& src, const SDL_FRect& dst);
   bool drawTurned(SDL_Texture* tex, const SDL_FRect& src, const Quad& q, Color color);
   std::size_t resampledThisFrame_ = 0;
