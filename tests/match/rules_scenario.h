@@ -86,7 +86,12 @@ class RulesTable : public GameFixture {
 
   /// The state a turn start leaves: what the shooter may play, a clean shot record.
   void turnStart() {
-    clock().resetTimers(gm().offlineMode ? gm().offlinePlayerTurn : 1, false);
+    if (gm().IsFirstCueDone()) {
+      clock().resetTimers(gm().offlineMode ? gm().offlinePlayerTurn : 1, false);
+    } else {
+      // the break comes before any change of turn
+      gm().setIsCanWin(false);
+    }
     gm().firstBallTouched = false;
     gm().ballTouchedBand = 0;
     gm().setWasFault(false);
@@ -96,6 +101,8 @@ class RulesTable : public GameFixture {
     gm().setHasCueInHand(false);
     gm().stopTimer = false;
     cue->isServer = true;
+    // one frame of the running clock: it says whose turn it is
+    engine->runFrame();
   }
 
   /// Strikes through the cue: aimed `degrees` from +x, `power` steps of the
@@ -194,6 +201,11 @@ class RulesTable : public GameFixture {
     clock().messageTime = -1000;
   }
 
+  int playedFrom(const std::string& source) {
+    int n = 0;
+    for (const auto& s : rt::Audio::live()->played()) n += s.source == source;
+    return n;
+  }
   int timesPlayed(const std::string& clip) {
     int n = 0;
     for (const auto& s : rt::Audio::live()->played()) n += s.clip == clip;
