@@ -87,6 +87,31 @@ TEST_F(RenderFixture, WrappedTextGrowsDownAndKeepsInsideTheWidth) {
   EXPECT_GT(t.preferredHeight(200), 2 * t.preferredHeight(0));
 }
 
+TEST_F(RenderFixture, OutlineDrawsItsColourAroundTheLetters) {
+  start(300, 120, 5, {0, 0, 1, 1});
+  auto& o = engine_->createObject("Score");
+  auto& t = o.addComponent<rt::Text>();
+  t.setText("88");
+  t.fontSize = 60;
+  t.bold = true;
+  t.rect = rt::ScreenRect(0, 0, 300, 120);
+  t.alignment = rt::TextAnchor::MiddleCenter;
+  t.setColor(rt::Color::white());
+  t.outlineWidth = 3;
+  t.outlineColor = {1, 0, 0, 1};
+  rt::PixelImage f = frame();
+  int white = 0, red = 0;
+  for (int y = 0; y < f.height; ++y) {
+    for (int x = 0; x < f.width; ++x) {
+      rt::Color c = f.at(x, y);
+      white += c.r > 0.9f && c.g > 0.9f && c.b > 0.9f;
+      red += c.r > 0.9f && c.g < 0.1f && c.b < 0.1f;
+    }
+  }
+  EXPECT_GT(white, 200);
+  EXPECT_GT(red, 200);
+}
+
 TEST_F(RenderFixture, BoldAndLayoutScaleChangeTheMeasuredWidth) {
   start(400, 200);
   auto& o = engine_->createObject("Gold");

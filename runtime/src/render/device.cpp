@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "runtime/log.h"
+#include "runtime/render/screen.h"
 
 namespace rt::render {
 
@@ -52,6 +53,8 @@ std::unique_ptr<Device> Device::window(const std::string& title, int width, int 
   d->name_ = info.name ? info.name : "";
   d->software_ = (info.flags & SDL_RENDERER_ACCELERATED) == 0 || d->name_ == "software";
   d->refreshSize();
+  // a wish to keep the screen awake made before there was a video system
+  Screen::setKeepAwake(Screen::keepAwake());
   log::info("window {}x{} pixels, renderer '{}'{}", d->width_, d->height_, d->name_, d->software_ ? " (software)" : "");
   return d;
 }
