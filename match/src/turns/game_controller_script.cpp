@@ -221,8 +221,10 @@ void GameControllerScript::clockOneRanOut() {
   }
   if (cue && cue->_spinController) cue->_spinController->hideController();
   if (cue && cue->whiteBallLimits) cue->whiteBallLimits->setActive(false);
-  showMessage("You " + StaticStrings::runOutOfTime);
+  // online the hand-over comes first: it clears the bubble, which would take
+  // the message away in the frame it appears
   if (!gm.offlineMode && cue) cue->setOpponentTurn();
+  showMessage("You " + StaticStrings::runOutOfTime);
 }
 
 void GameControllerScript::clockTwoRanOut() {
