@@ -168,6 +168,15 @@ TEST(UiRouting, AButtonDestroyedWhilePressedIsForgotten) {
   EXPECT_EQ(clicks, 1);
 }
 
+struct TestPopup : rt::Behaviour {
+  const char* typeName() const override { return "TestPopup"; }
+  virtual void show(bool v) { shown.push_back(v); }
+  std::vector<bool> shown;
+};
+struct TestNotice : TestPopup {
+  const char* typeName() const override { return "TestNotice"; }
+};
+
 TEST(UiRouting, DocumentBoundCallsRunRegisteredMethods) {
   struct Menu : rt::Behaviour {
     const char* typeName() const override { return "TestMenu"; }
@@ -175,17 +184,26 @@ TEST(UiRouting, DocumentBoundCallsRunRegisteredMethods) {
     std::vector<int> stakes;
   };
   rt::UiActions::add<Menu>("TestMenu", "play", &Menu::play);
+  rt::UiActions::add<TestPopup>("TestPopup", "show", &TestPopup::show);
   Ui ui;
   auto& root = ui.canvas("Canvas");
   auto& menu = ui.engine.createObject("Menu").addComponent<Menu>();
+  auto& notice = ui.engine.createObject("Notice").addComponent<TestNotice>();
   auto& b = ui.button(root, "B", {500, 500}, {200, 200}, nullptr);
   b.onClick.calls.push_back({&menu.gameObject(), "TestMenu", "play", rt::Json(1000)});
   b.onClick.calls.push_back({&menu.gameObject(), "TestMenu", "missing", {}});
+  // a method registered on the base type serves the derived popup, named either way
+  b.onClick.calls.push_back({&notice.gameObject(), "TestPopup", "show", rt::Json(true)});
+  b.onClick.calls.push_back({&notice.gameObject(), "TestNotice", "show", rt::Json(false)});
+  // a wrong argument is refused, not forced
+  b.onClick.calls.push_back({&menu.gameObject(), "TestMenu", "play", rt::Json("lots")});
   rt::LogCapture log;
   ui.script.tap(500, 500).wait(1);
   ui.script.run();
   EXPECT_EQ(menu.stakes, std::vector<int>{1000});
+  EXPECT_EQ(notice.shown, (std::vector<bool>{true, false}));
   EXPECT_TRUE(log.contains("TestMenu.missing"));
+  EXPECT_TRUE(log.contains("not called"));
 }
 
 // Records the world calls an object gets.

@@ -23,34 +23,65 @@ std::string FieldCodec<PersistentCall>::read(const Json& j, PersistentCall& v, F
   return {};
 }
 
-std::map<std::string, UiActions::Call, std::less<>>& UiActions::table() {
-  static std::map<std::string, Call, std::less<>> t;
+std::vector<UiActions::Entry>& UiActions::table() {
+  static std::vector<Entry> t;
   return t;
 }
 
-bool UiActions::has(std::string_view type, std::string_view method) { return table().count(key(type, method)) > 0; }
+bool UiActions::has(std::string_view type, std::string_view method) {
+  for (const Entry& e : table()) {
+    if (e.type == type && e.method == method) return true;
+  }
+  return false;
+}
 
 bool UiActions::invoke(const PersistentCall& call, const Json& eventValue) {
-  auto it = table().find(key(call.component, call.method));
-  if (it == table().end()) {
-    log::warn("interface: no method {}.{} is registered; the bound call does nothing", call.component, call.method);
-    return false;
-  }
   if (!call.target || call.target->destroyed()) {
     log::warn("interface: the target of {}.{} is gone", call.component, call.method);
     return false;
   }
-  for (const auto& c : call.target->components()) {
-    if (call.component != c->typeName()) continue;
-    std::string error = it->second(*c, call.argument.is_null() ? eventValue : call.argument);
-    if (!error.empty()) {
-      log::warn("interface: {}.{} on '{}' not called: {}", call.component, call.method, call.target->path(), error);
-      return false;
-    }
-    return true;
+  // the component the call names (by its type name, or derived from the registered type)
+  // and a registered method that serves it
+  const Entry* exact = nullptr;
+  for (const Entry& e : table()) {
+    if (e.type == call.component && e.method == call.method) exact = &e;
   }
-  log::warn("interface: '{}' has no {} for the bound call {}", call.target->path(), call.component, call.method);
-  return false;
+  Component* target = nullptr;
+  const Entry* use = nullptr;
+  for (const auto& c : call.target->components()) {
+    bool named = call.component == c->typeName();
+    if (exact && (named || exact->accepts(*c))) {
+      target = c.get();
+      use = exact;
+      break;
+    }
+    if (!exact && named) {
+      for (const Entry& e : table()) {
+        if (e.method == call.method && e.accepts(*c)) {
+          target = c.get();
+          use = &e;
+          break;
+        }
+      }
+      if (use) break;
+    }
+  }
+  if (!use) {
+    bool known = exact != nullptr;
+    for (const Entry& e : table()) known = known || e.method == call.method;
+    if (!known) {
+      log::warn("interface: no method {}.{} is registered; the bound call does nothing", call.component, call.method);
+    } else {
+      log::warn("interface: '{}' has no {} with a registered {}", call.target->path(), call.component, call.method);
+    }
+    return false;
+  }
+  std::string error = use->call(*target, call.argument.is_null() ? eventValue : call.argument);
+  if (!error.empty()) {
+    log::warn("interface: {}.{} on '{}' not called: {}", call.component, call.method, call.target->path(), error);
+    return false;
+  }
+  return true;
 }
 
 }  // namespace rt

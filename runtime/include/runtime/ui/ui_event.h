@@ -34,21 +34,25 @@ struct FieldCodec<PersistentCall> {
 };
 
 /// Methods that documents may bind widget events to, by component type name.
+/// A method registered for a type also serves the types derived from it: a
+/// call naming "BasePopup" reaches a NoticePopup on the target, and a call
+/// naming "NoticePopup" reaches BasePopup's method when NoticePopup has none
+/// of its own.
 class UiActions {
  public:
   using Call = std::function<std::string(Component&, const Json& argument)>;
 
   template <class T>
   static void add(std::string type, std::string method, void (T::*m)()) {
-    table()[key(type, method)] = [m](Component& c, const Json&) {
+    put<T>(type, method, [m](Component& c, const Json&) {
       (static_cast<T&>(c).*m)();
       return std::string();
-    };
+    });
   }
   template <class T, class A>
   static void add(std::string type, std::string method, void (T::*m)(A)) {
     using V = std::remove_cvref_t<A>;
-    table()[key(type, method)] = [m](Component& c, const Json& arg) {
+    put<T>(type, method, [m](Component& c, const Json& arg) {
       V v{};
       if (arg.is_null()) return std::string("the method needs an argument");
       try {
@@ -58,17 +62,31 @@ class UiActions {
       }
       (static_cast<T&>(c).*m)(v);
       return std::string();
-    };
+    });
   }
   /// Runs a bound call; false, with the reason logged, when it cannot run.
   static bool invoke(const PersistentCall& call, const Json& eventValue);
   static bool has(std::string_view type, std::string_view method);
 
  private:
-  static std::string key(std::string_view type, std::string_view method) {
-    return std::string(type) + "." + std::string(method);
+  struct Entry {
+    std::string type, method;
+    Call call;
+    // true when the component is of the registered type (or derived from it)
+    std::function<bool(Component&)> accepts;
+  };
+  template <class T>
+  static void put(const std::string& type, const std::string& method, Call call) {
+    Entry e{type, method, std::move(call), [](Component& c) { return dynamic_cast<T*>(&c) != nullptr; }};
+    for (Entry& old : table()) {
+      if (old.type == type && old.method == method) {
+        old = std::move(e);
+        return;
+      }
+    }
+    table().push_back(std::move(e));
   }
-  static std::map<std::string, Call, std::less<>>& table();
+  static std::vector<Entry>& table();
 };
 
 namespace detail {
