@@ -112,7 +112,10 @@ void CueController::onMouseDown() {
   GameManager& gm = GameManager::Instance();
   if (!gm.hasCueInHand()) return;
   if (_sphereOfWhiteBall) _sphereOfWhiteBall->setIsTrigger(true);
-  showBallHand(false, false);
+  // only the marker goes: the cue ball's first child is the wider touch area
+  // that may hold this very press, and a press whose object is switched off
+  // hears neither its drag nor its release
+  if (ballHand) ballHand->setActive(false);
   HideAllControllers();
   movingWhiteBall = true;
   if (!gm.ballsStriked && whiteBallLimits) whiteBallLimits->setActive(true);
