@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "render/device.h"
 #include "render/painter.h"
 #include "render/pictures.h"
 #include "runtime/transform.h"
@@ -16,6 +17,12 @@ namespace render {
 struct BallCache {
   SDL_Renderer* owner = nullptr;
   SDL_Texture* texture = nullptr;
+  // the renderer that made the texture is gone once the generation moves on
+  unsigned long long generation = 0;
+  void dropTexture() {
+    if (texture && generation == deviceGeneration()) SDL_DestroyTexture(texture);
+    texture = nullptr;
+  }
   int size = 0;  // texture side in pixels
   Quat rotation{0, 0, 0, 0};
   unsigned long long mapSerial = 0, shadeSerial = 0;
@@ -38,7 +45,7 @@ struct BallCache {
   unsigned long long mapFromSerial = 0;
 
   ~BallCache() {
-    if (texture) SDL_DestroyTexture(texture);
+    dropTexture();
     if (map) SDL_FreeSurface(map);
   }
 };
@@ -114,11 +121,13 @@ void BallRenderer::draw(render::Painter& painter) {
 
   // the view turned into the ball's own frame
   const Quat toBall = t.rotation().inverse() * view.rotation;
-  bool redraw = !k.texture || k.owner != painter.sdl() || k.size != size || k.mapSerial != map->serial ||
+  const bool sameOwner = k.owner == painter.sdl() && k.generation == render::deviceGeneration();
+  bool redraw = !k.texture || !sameOwner || k.size != size || k.mapSerial != map->serial ||
                 k.shadeSerial != (shadePic ? shadePic->serial : 0) || !sameRotation(k.rotation, toBall);
-  if (k.owner != painter.sdl() || k.size != size) {
-    if (k.texture) SDL_DestroyTexture(k.texture);
+  if (!sameOwner || k.size != size || !k.texture) {
+    k.dropTexture();
     k.texture = SDL_CreateTexture(painter.sdl(), SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, size, size);
+    k.generation = render::deviceGeneration();
     if (!k.texture) return;
     SDL_SetTextureBlendMode(k.texture, SDL_BLENDMODE_BLEND);
     k.owner = painter.sdl();

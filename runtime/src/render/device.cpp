@@ -7,6 +7,12 @@
 
 namespace rt::render {
 
+namespace {
+unsigned long long gGeneration = 1;
+}
+
+unsigned long long deviceGeneration() { return gGeneration; }
+
 std::unique_ptr<Device> Device::headless(int width, int height, std::string& error) {
   std::unique_ptr<Device> d(new Device);
   d->target_ = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
@@ -60,6 +66,7 @@ std::unique_ptr<Device> Device::window(const std::string& title, int width, int 
 }
 
 Device::~Device() {
+  ++gGeneration;
   if (renderer_) SDL_DestroyRenderer(renderer_);
   if (target_) SDL_FreeSurface(target_);
   if (window_) {

@@ -11,6 +11,9 @@
 
 namespace rt::render {
 
+/// Grows whenever a device goes; textures made before belong to a renderer that is gone.
+unsigned long long deviceGeneration();
+
 class Device {
  public:
   /// A software renderer on an ARGB8888 surface; needs no video driver.
