@@ -12,7 +12,6 @@ namespace rt {
 namespace {
 
 std::vector<Canvas*> g_canvases;
-std::uint64_t g_serial = 0;
 
 }  // namespace
 
@@ -81,18 +80,9 @@ int Canvas::screenSortingOrder() const {
   return sortingOrder;
 }
 
-bool Canvas::drawsBefore(const Canvas& a, const Canvas& b) {
-  int oa = a.screenSortingOrder(), ob = b.screenSortingOrder();
-  if (oa != ob) return oa < ob;
-  return a.enableSerial_ < b.enableSerial_;
-}
-
 const std::vector<Canvas*>& Canvas::enabledCanvases() { return g_canvases; }
 
-void Canvas::onEnable() {
-  enableSerial_ = ++g_serial;
-  g_canvases.push_back(this);
-}
+void Canvas::onEnable() { g_canvases.push_back(this); }
 
 void Canvas::onDisable() { g_canvases.erase(std::remove(g_canvases.begin(), g_canvases.end(), this), g_canvases.end()); }
 

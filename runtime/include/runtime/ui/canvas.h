@@ -18,10 +18,10 @@
 // the object's scale), seen through the main camera.
 //
 // Canvases draw and take touches in order of sortingOrder (higher on top),
-// then in the order they were enabled. A canvas inside another canvas's
+// then in the order they are met in the scene (root objects in creation
+// order, each tree depth first). A canvas inside another canvas's
 // tree uses the outer one's order unless overrideSorting is set.
 
-#include <cstdint>
 #include <vector>
 
 #include "runtime/component.h"
@@ -60,19 +60,13 @@ class Canvas : public Component, public ScreenLayer {
   /// From the canvas's own space (its pivot at the origin) to screen pixels.
   Affine2 rootToScreen() const;
   int screenSortingOrder() const override;
-  /// The order canvases draw and take touches in: sorting order, then enable order.
-  static bool drawsBefore(const Canvas& a, const Canvas& b);
 
   /// Enabled canvases, in the order they were enabled.
   static const std::vector<Canvas*>& enabledCanvases();
-  std::uint64_t enableSerial() const { return enableSerial_; }
 
  protected:
   void onEnable() override;
   void onDisable() override;
-
- private:
-  std::uint64_t enableSerial_ = 0;
 };
 
 }  // namespace rt
