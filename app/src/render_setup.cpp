@@ -106,6 +106,11 @@ bool checkScenePictures(rt::Engine& engine, std::string& error) {
       return false;
     }
   }
+  if (!renderer->preloadFonts()) {
+    auto errors = renderer->assetErrors();
+    error = "font '" + (errors.empty() ? std::string("?") : errors.back()) + "' cannot be read";
+    return false;
+  }
   return true;
 }
 

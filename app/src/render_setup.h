@@ -20,7 +20,8 @@ bool checkAssetManifest(const std::filesystem::path& assetRoot, std::string& err
 /// --headless runs draw nothing and get no renderer. False with the reason in `error`.
 bool setUpRendering(rt::Engine& engine, const CommandLine& options, bool windowed, std::string& error);
 
-/// Reads every picture the loaded scene draws; false with the first that cannot be read named in `error`.
+/// Reads every picture the loaded scene draws and opens the fonts; false with
+/// the first that cannot be read named in `error`.
 bool checkScenePictures(rt::Engine& engine, std::string& error);
 
 /// Writes the last drawn frame to the --screenshot file.

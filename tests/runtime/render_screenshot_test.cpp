@@ -61,23 +61,28 @@ TEST_F(ScreenshotCommand, WritesAPngOfTheAskedSizeWithNoDisplay) {
   EXPECT_GT(mid.g, mid.b + 0.15f);
 }
 
-TEST_F(ScreenshotCommand, AnUnreadablePictureStopsStartUpNamingIt) {
-  // the build's assets, with the table picture spoilt
+// The build's assets with one file spoilt: start-up stops and names it.
+class SpoiltAsset : public ScreenshotCommand, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(SpoiltAsset, StopsStartUpNamingIt) {
+  const fs::path spoilt = GetParam();
   fs::path assets = scratch_ / "assets";
-  fs::create_directories(assets / "textures");
+  fs::create_directories(assets / spoilt.parent_path());
   for (const auto& e : fs::directory_iterator(rendertest::buildAssets())) {
-    if (e.path().filename() != "textures") fs::create_symlink(e.path(), assets / e.path().filename());
+    if (e.path().filename() != spoilt.parent_path()) fs::create_symlink(e.path(), assets / e.path().filename());
   }
-  for (const auto& e : fs::directory_iterator(rendertest::buildAssets() / "textures")) {
-    if (e.path().filename() != "table_0.png") fs::create_symlink(e.path(), assets / "textures" / e.path().filename());
+  for (const auto& e : fs::directory_iterator(rendertest::buildAssets() / spoilt.parent_path())) {
+    if (e.path().filename() != spoilt.filename()) fs::create_symlink(e.path(), assets / spoilt.parent_path() / e.path().filename());
   }
-  std::ofstream(assets / "textures" / "table_0.png") << "not a picture";
+  std::ofstream(assets / spoilt) << "not a picture";
   PoolRun r = run("--screenshot '" + (scratch_ / "x.png").string() + "' --scene RenderCheck --frames 1 --assets '" +
-                  assets.string() + "' --data-dir '" + (scratch_ / "data").string() + "'",
-              scratch_);
+                      assets.string() + "' --data-dir '" + (scratch_ / "data").string() + "'",
+                  scratch_);
   EXPECT_EQ(r.code, 1) << r.output;
-  EXPECT_NE(r.output.find("textures/table_0.png"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find(spoilt.string()), std::string::npos) << r.output;
   EXPECT_FALSE(fs::exists(scratch_ / "x.png"));
 }
+
+INSTANTIATE_TEST_SUITE_P(Files, SpoiltAsset, ::testing::Values("textures/table_0.png", "fonts/Inter-Bold.otf"));
 
 }  // namespace

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fstream>
+
 #include "render_fixture.h"
 #include "runtime/log.h"
 
@@ -110,6 +113,26 @@ TEST_F(RenderFixture, OutlineDrawsItsColourAroundTheLetters) {
   }
   EXPECT_GT(white, 200);
   EXPECT_GT(red, 200);
+}
+
+TEST_F(RenderFixture, UnreadableFontIsNamedAndTextsFallBack) {
+  start(300, 100);
+  auto broken = scratch_ / "broken.otf";
+  std::ofstream(broken) << "not a font";
+  rt::RenderSettings settings = renderer_->settings();
+  settings.fontFamilies["Broken"] = {broken.string(), "", ""};
+  settings.defaultFont = "Broken";
+  renderer_->setSettings(settings);
+  rt::LogCapture log;
+  EXPECT_FALSE(renderer_->preloadFonts());
+  auto errors = renderer_->assetErrors();
+  EXPECT_NE(std::find(errors.begin(), errors.end(), broken.string()), errors.end());
+  // the texts still show, in the fallback fonts
+  auto& o = engine_->createObject("Name");
+  auto& t = o.addComponent<rt::Text>();
+  t.setText("สมชาย");
+  t.rect = rt::ScreenRect(0, 0, 300, 100);
+  EXPECT_GT(litPixels(frame(), 0, 0, 300, 100), 100);
 }
 
 TEST_F(RenderFixture, BoldAndLayoutScaleChangeTheMeasuredWidth) {

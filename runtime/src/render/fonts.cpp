@@ -179,6 +179,12 @@ Face* Fonts::open(const std::string& file, const std::string& displayName, int i
   return out;
 }
 
+bool Fonts::check(const std::string& name) {
+  std::filesystem::path root = assetRoot();
+  std::string path = root.empty() ? name : (root / name).string();
+  return open(path, name, 0, 16, 0, "", true) != nullptr;
+}
+
 std::vector<Face*> Fonts::chain(const RenderSettings& settings, const TextStyle& style, int outline) {
   std::vector<Face*> out;
   std::filesystem::path root = assetRoot();

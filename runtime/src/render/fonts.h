@@ -71,6 +71,8 @@ class Fonts {
                       const TextStyle& style, int wrapWidth, float lineSpacing, int align, Color fill, Color outline,
                       std::uint64_t frame);
 
+  /// Opens a font asset; false (logged, listed in errors) when it cannot be read.
+  bool check(const std::string& name);
   void endFrame(SDL_Renderer* renderer, std::uint64_t frame);
   void dropTextures(SDL_Renderer* renderer);
   /// Font files that could not be read, by name, once each.

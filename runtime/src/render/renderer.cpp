@@ -229,6 +229,16 @@ std::vector<std::string> Renderer::assetErrors() const {
 
 bool Renderer::preloadPicture(const std::string& name) { return render::Pictures::instance().get(name) != nullptr; }
 
+bool Renderer::preloadFonts() {
+  bool ok = true;
+  for (const auto& [family, f] : impl_->settings.fontFamilies) {
+    for (const std::string* file : {&f.regular, &f.bold}) {
+      if (!file->empty() && !render::Fonts::instance().check(*file)) ok = false;
+    }
+  }
+  return ok;
+}
+
 void Renderer::beginFrame() {
   if (!impl_->device->headless()) render::pumpEvents();
 }

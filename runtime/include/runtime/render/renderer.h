@@ -114,6 +114,8 @@ class Renderer : public EngineModule {
   std::vector<std::string> assetErrors() const;
   /// Reads a picture now; false (logged, and listed in assetErrors) when it cannot be read.
   bool preloadPicture(const std::string& name);
+  /// Opens every font file the settings name; false (logged, listed in assetErrors) when one cannot be read.
+  bool preloadFonts();
 
   struct FrameStats {
     int worldDrawn = 0;
