@@ -14,7 +14,18 @@ void YouWinMessageChangeSprite::changeSprite() {
   if (auto* i = gameObject().getComponent<rt::Image>()) i->sprite = other;
 }
 
-void YouWinMessageChangeSprite::loadWinnerScene() { gameObject().engine().loadScene(nextScene); }
+void YouWinMessageChangeSprite::loadWinnerScene() {
+  rt::Engine& engine = gameObject().engine();
+  if (nextScene == engine.activeSceneName()) {
+    // no post-match scene follows yet: the same table is played again as a
+    // fresh match, local or not as this one was
+    GameManager& gm = GameManager::Instance();
+    bool offline = gm.offlineMode;
+    gm.resetAllData();
+    gm.offlineMode = offline;
+  }
+  engine.loadScene(nextScene);
+}
 
 void CircleLineRenderer::start() {
   auto* line = gameObject().getComponent<rt::LineRenderer>();
