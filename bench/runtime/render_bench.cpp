@@ -1,11 +1,12 @@
 // A headless, software-drawn 1920x1080 frame of a full table: the table
 // picture, sixteen rolling balls with shadows, the cue, the aiming lines and
 // the match interface with texts in several scripts (the RenderCheck scene).
-// Printed beside the same frame with still balls and beside the table picture
-// alone, the floor of any frame.
+// Printed beside the same frame with still balls and as a multiple of the
+// table picture alone, the floor of any frame, timed in the same run.
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 
@@ -48,13 +49,30 @@ struct Scene {
   }
 };
 
+double secondsPerFrame(Scene& scene, int frames) {
+  auto t0 = std::chrono::steady_clock::now();
+  scene.engine->runFrames(frames);
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() / frames;
+}
+
+// The table picture alone, timed once per run: every result is also printed as a multiple of it.
+double tablePictureSeconds() {
+  static double seconds = [] {
+    Scene table(true);
+    return table.ok ? secondsPerFrame(table, 60) : 0.0;
+  }();
+  return seconds;
+}
+
 void frames(benchmark::State& state, bool tableOnly, bool rolling) {
+  const double baseline = tablePictureSeconds();
   Scene scene(tableOnly);
-  if (!scene.ok) {
+  if (!scene.ok || baseline <= 0) {
     state.SkipWithError("the RenderCheck scene cannot be drawn: build the assets target first");
     return;
   }
   float angle = 0;
+  auto t0 = std::chrono::steady_clock::now();
   for (auto _ : state) {
     if (rolling) {
       angle += 7;
@@ -62,6 +80,9 @@ void frames(benchmark::State& state, bool tableOnly, bool rolling) {
     }
     scene.engine->runFrame();
   }
+  const double perFrame =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() / static_cast<double>(state.iterations());
+  state.counters["x_table_picture"] = perFrame / baseline;
   state.counters["balls_redrawn"] = scene.renderer->lastFrameStats().ballsRedrawn;
 }
 
