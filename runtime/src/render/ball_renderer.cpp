@@ -118,6 +118,12 @@ void BallRenderer::draw(render::Painter& painter) {
   const float r = diameter * 0.5f;
   const float c = size * 0.5f;
   render::BallCache& k = *cache_;
+  const Vec2 centre = view.toScreen(t.position());
+  // off the screen: neither drawn nor redrawn
+  if (centre.x + c < 0 || centre.y + c < 0 || centre.x - c > static_cast<float>(view.width) ||
+      centre.y - c > static_cast<float>(view.height)) {
+    return;
+  }
 
   // the view turned into the ball's own frame
   const Quat toBall = t.rotation().inverse() * view.rotation;
@@ -209,7 +215,6 @@ void BallRenderer::draw(render::Painter& painter) {
     }
     SDL_UpdateTexture(k.texture, nullptr, k.pixels.data(), size * 4);
   }
-  Vec2 centre = view.toScreen(t.position());
   SDL_FRect dst{std::round(centre.x - c), std::round(centre.y - c), static_cast<float>(size), static_cast<float>(size)};
   painter.drawTexture(k.texture, dst, color_);
 }

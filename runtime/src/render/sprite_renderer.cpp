@@ -1,5 +1,7 @@
 #include "runtime/render/sprite_renderer.h"
 
+#include <algorithm>
+
 #include "render/fonts.h"
 #include "render/painter.h"
 #include "render/pictures.h"
@@ -37,6 +39,15 @@ void SpriteRenderer::draw(render::Painter& painter) {
   const render::View& v = painter.view();
   render::Quad q{{v.toScreen(t.transformPoint({x0, y1, 0})), v.toScreen(t.transformPoint({x1, y1, 0})),
                   v.toScreen(t.transformPoint({x1, y0, 0})), v.toScreen(t.transformPoint({x0, y0, 0}))}};
+  // nothing to do off the screen
+  float minX = q.p[0].x, maxX = q.p[0].x, minY = q.p[0].y, maxY = q.p[0].y;
+  for (const Vec2& p : q.p) {
+    minX = std::min(minX, p.x);
+    maxX = std::max(maxX, p.x);
+    minY = std::min(minY, p.y);
+    maxY = std::max(maxY, p.y);
+  }
+  if (maxX < 0 || maxY < 0 || minX > static_cast<float>(v.width) || minY > static_cast<float>(v.height)) return;
   painter.drawPicture(pic, q, color_);
 }
 
