@@ -1,57 +1,12 @@
-// Registration of the drawing components with the renderer's lists, and the
-// camera's conversions.
+#include "runtime/render/camera.h"
+
 #include <algorithm>
 
 #include "render/registry.h"
-#include "runtime/engine.h"
 #include "runtime/game_object.h"
-#include "runtime/render/camera.h"
-#include "runtime/render/graphic.h"
-#include "runtime/render/renderer.h"
 #include "runtime/render/screen.h"
-#include "runtime/render/world_renderer.h"
-#include "render/fonts.h"
 
 namespace rt {
-
-// ---- WorldRenderer ----
-
-void WorldRenderer::onEnable() {
-  enableSerial_ = render::nextSerial();
-  render::worldRenderers().push_back(this);
-}
-
-void WorldRenderer::onDisable() {
-  auto& v = render::worldRenderers();
-  v.erase(std::remove(v.begin(), v.end(), this), v.end());
-}
-
-int WorldRenderer::sortingLayerIndex() const {
-  const RenderSettings& s = render::activeSettings();
-  int i = s.sortingLayerIndex(sortingLayerName);
-  return i >= 0 ? i : std::max(0, s.sortingLayerIndex("Default"));
-}
-
-float WorldRenderer::sortDepth() const { return transform().position().z; }
-
-// ---- Graphic ----
-
-void Graphic::onEnable() { ++render::enabledGraphics(); }
-void Graphic::onDisable() { --render::enabledGraphics(); }
-
-const ScreenRectSource* Graphic::rectSource() const {
-  for (const auto& c : gameObject().components()) {
-    if (auto* s = dynamic_cast<const ScreenRectSource*>(c.get())) return s;
-  }
-  return nullptr;
-}
-
-ScreenRect Graphic::screenRect() const {
-  const ScreenRectSource* s = rectSource();
-  return s ? s->screenRect() : rect;
-}
-
-// ---- Camera ----
 
 void Camera::onEnable() { render::cameras().push_back(this); }
 
