@@ -364,4 +364,24 @@ TEST(UiLayoutGroup, StacksChildrenAndFitsTheContent) {
   EXPECT_NEAR(r.yMax(), 400 - 20 - 65, 0.01f);
 }
 
+TEST(UiLayoutGroup, GridFillsRowsFromTheTopLeft) {
+  Ui ui;
+  auto& shelf = ui.box("Shelf", nullptr, 100, 100, 700, 100, false);
+  auto& grid = shelf.addComponent<rt::GridLayoutGroup>();
+  grid.padding = {10, 10, 10, 10};
+  grid.cellSize = {200, 150};
+  grid.spacing = {20, 30};
+  grid.fitContent = true;
+  for (int i = 0; i < 7; ++i) ui.box(("Cue" + std::to_string(i)).c_str(), &shelf.transform(), 0, 0, 10, 10);
+  ui.engine.runFrame();
+  // 680 inner units hold three 200-wide cells with 20 between; seven cells make three rows
+  auto* r = shelf.getComponent<rt::RectTransform>();
+  EXPECT_NEAR(r->size().y, 10 + 3 * 150 + 2 * 30 + 10, 0.01f);
+  rt::ScreenRect fifth = shelf.transform().child(4)->gameObject().getComponent<rt::RectTransform>()->screenRect();
+  float topY = 100 + r->size().y;
+  EXPECT_NEAR(fifth.x, 100 + 10 + 220, 0.01f);
+  EXPECT_NEAR(fifth.yMax(), topY - 10 - 180, 0.01f);
+  EXPECT_NEAR(fifth.width, 200, 0.01f);
+}
+
 }  // namespace

@@ -1,5 +1,7 @@
 #include "runtime/ui/layout_group.h"
 
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "runtime/game_object.h"
@@ -59,6 +61,48 @@ void LayoutGroup::layout() {
       cursor += s.x + spacing;
     }
     Vec2 want{x + r->pivot.x * s.x, -(y + (1 - r->pivot.y) * s.y)};
+    if (r->anchoredPosition() != want) r->setAnchoredPosition(want);
+  }
+}
+
+void GridLayoutGroup::layout() {
+  auto* own = gameObject().getComponent<RectTransform>();
+  if (!own) return;
+  std::vector<RectTransform*> items;
+  for (Transform* c : transform().children()) {
+    GameObject& o = c->gameObject();
+    if (!o.activeSelf() || o.destroyed()) continue;
+    if (auto* r = o.getComponent<RectTransform>()) items.push_back(r);
+  }
+  const float left = padding[0], right = padding[1], top = padding[2], bottom = padding[3];
+  Vec2 size = own->size();
+  float innerW = size.x - left - right;
+  int columns = constraintCount;
+  if (columns <= 0) {
+    float step = cellSize.x + spacing.x;
+    columns = step > 0 ? static_cast<int>(std::floor((innerW + spacing.x) / step)) : 1;
+  }
+  if (columns < 1) columns = 1;
+  int n = static_cast<int>(items.size());
+  int rows = (n + columns - 1) / columns;
+  int used = std::min(n, columns);
+  float gridW = used > 0 ? used * cellSize.x + (used - 1) * spacing.x : 0;
+  float gridH = rows > 0 ? rows * cellSize.y + (rows - 1) * spacing.y : 0;
+  if (fitContent) {
+    own->setSize({size.x, gridH + top + bottom});
+    size = own->size();
+  }
+  float innerH = size.y - top - bottom;
+  int a = static_cast<int>(childAlignment);
+  float offX = std::max(0.0f, (innerW - gridW) * ((a % 3) * 0.5f));
+  float offY = std::max(0.0f, (innerH - gridH) * ((a / 3) * 0.5f));
+  for (int i = 0; i < n; ++i) {
+    RectTransform* r = items[static_cast<std::size_t>(i)];
+    r->anchorMin = r->anchorMax = {0, 1};
+    r->sizeDelta = cellSize;
+    float x = left + offX + static_cast<float>(i % columns) * (cellSize.x + spacing.x);
+    float y = top + offY + static_cast<float>(i / columns) * (cellSize.y + spacing.y);
+    Vec2 want{x + r->pivot.x * cellSize.x, -(y + (1 - r->pivot.y) * cellSize.y)};
     if (r->anchoredPosition() != want) r->setAnchoredPosition(want);
   }
 }

@@ -126,6 +126,13 @@ void registerUiComponents(ComponentRegistry& registry) {
   layoutFields(vertical, static_cast<VerticalLayoutGroup*>(nullptr));
   auto horizontal = registry.add<HorizontalLayoutGroup>("HorizontalLayoutGroup");
   layoutFields(horizontal, static_cast<HorizontalLayoutGroup*>(nullptr));
+  registry.add<GridLayoutGroup>("GridLayoutGroup")
+      .field("padding", &GridLayoutGroup::padding)
+      .field("cellSize", &GridLayoutGroup::cellSize)
+      .field("spacing", &GridLayoutGroup::spacing)
+      .field("constraintCount", &GridLayoutGroup::constraintCount)
+      .field("childAlignment", &GridLayoutGroup::childAlignment)
+      .field("fitContent", &GridLayoutGroup::fitContent);
 }
 
 }  // namespace rt

@@ -34,6 +34,27 @@ class LayoutGroup : public Behaviour {
   void lateUpdate() override { layout(); }
 };
 
+/// Lays out the active children in a grid of equal cells, row by row from
+/// the top-left: avatar pickers, shop shelves. constraintCount fixes the
+/// number of columns (0: as many as fit the width). With fitContent the group
+/// takes the height of its rows.
+class GridLayoutGroup : public Behaviour {
+ public:
+  std::array<float, 4> padding{0, 0, 0, 0};
+  Vec2 cellSize{100, 100};
+  Vec2 spacing{0, 0};
+  int constraintCount = 0;
+  TextAnchor childAlignment = TextAnchor::UpperLeft;
+  bool fitContent = false;
+
+  const char* typeName() const override { return "GridLayoutGroup"; }
+  void layout();
+
+ protected:
+  void start() override { layout(); }
+  void lateUpdate() override { layout(); }
+};
+
 class VerticalLayoutGroup : public LayoutGroup {
  public:
   const char* typeName() const override { return "VerticalLayoutGroup"; }

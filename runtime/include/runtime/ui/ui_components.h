@@ -1,7 +1,7 @@
 #pragma once
 // The interface's document types: RectTransform, Canvas, RectMask2D,
 // Button, Toggle, ToggleGroup, Slider, InputField, ScrollRect,
-// VerticalLayoutGroup, HorizontalLayoutGroup.
+// VerticalLayoutGroup, HorizontalLayoutGroup, GridLayoutGroup.
 //
 //   { "name": "Play", "components": [
 //       { "type": "RectTransform", "anchorMin": [0.5, 0], "anchorMax": [0.5, 0],
