@@ -5,6 +5,10 @@
 #include "ai/ai_components.h"
 #define POOL_HAS_AI 1
 #endif
+#if __has_include("ui/shell_components.h")
+#include "ui/shell_components.h"
+#define POOL_HAS_UI_SHELL 1
+#endif
 #include "runtime/audio/audio.h"
 #include "runtime/audio/audio_source.h"
 #include "runtime/engine.h"
@@ -40,6 +44,9 @@ bool setUpGameModules(rt::Engine& engine, bool windowed, std::string& why) {
   registerMatchComponents(registry);
 #ifdef POOL_HAS_AI
   registerAIComponents(registry);
+#endif
+#ifdef POOL_HAS_UI_SHELL
+  registerUiShellComponents(registry);
 #endif
   return true;
 }

@@ -138,5 +138,6 @@ void registerMatchComponents(rt::ComponentRegistry& r) {
   r.add<YouWinMessageChangeSprite>("YouWinMessageChangeSprite")
       .field("other", &YouWinMessageChangeSprite::other)
       .field("nextScene", &YouWinMessageChangeSprite::nextScene)
+      .field("menuScene", &YouWinMessageChangeSprite::menuScene)
       .method("loadWinnerScene", &YouWinMessageChangeSprite::loadWinnerScene);
 }

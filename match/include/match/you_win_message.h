@@ -10,12 +10,15 @@
 class YouWinMessageChangeSprite : public rt::Behaviour {
  public:
   rt::AssetRef other;
-  /// The scene a finished match goes to.
-  std::string nextScene = "Game";
+  /// The scene a finished match goes to (the winner scene).
+  std::string nextScene = "Winner";
+  /// Where practice goes back to.
+  std::string menuScene = "Menu";
 
-  /// Shows the other picture (the loser's banner).
+  /// Shows the other picture (the loser's banner); the local player lost.
   void changeSprite();
-  /// Called when the banner's animation ends: on to the next scene.
+  /// Called when the banner's animation ends: practice goes back to the
+  /// menu, any other match on to the winner scene.
   void loadWinnerScene();
 };
 

@@ -12,17 +12,17 @@
 void YouWinMessageChangeSprite::changeSprite() {
   if (auto* s = gameObject().getComponent<rt::SpriteRenderer>()) s->sprite = other;
   if (auto* i = gameObject().getComponent<rt::Image>()) i->sprite = other;
+  GameManager::Instance().setPlayer1Won(false);
 }
 
 void YouWinMessageChangeSprite::loadWinnerScene() {
   rt::Engine& engine = gameObject().engine();
-  if (nextScene == engine.activeSceneName()) {
-    // no post-match scene follows yet: the same table is played again as a
-    // fresh match, local or not as this one was
-    GameManager& gm = GameManager::Instance();
-    bool offline = gm.offlineMode;
+  GameManager& gm = GameManager::Instance();
+  if (gm.GameMode() == GameMode::Practice) {
+    gm.roomOwner = false;
     gm.resetAllData();
-    gm.offlineMode = offline;
+    engine.loadScene(menuScene);
+    return;
   }
   engine.loadScene(nextScene);
 }

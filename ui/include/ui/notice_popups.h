@@ -1,0 +1,62 @@
+#pragma once
+// The generic notices: a message with a title and an OK button, the "quit the
+// game?" question of the menu, and the "leave the match?" question of the
+// game scene, which has its own entrance (a dimmed background and a panel
+// that grows in).
+
+#include <string>
+
+#include "ui/base_popup.h"
+
+namespace rt {
+class Text;
+class Button;
+class GameObject;
+}  // namespace rt
+
+class NoticePopupBase : public BasePopup {
+ public:
+  /// The message text.
+  rt::Text* TextShowing = nullptr;
+
+  const char* typeName() const override { return "NoticePopupBase"; }
+  /// Sets the message; callers then show the popup.
+  virtual void UpdateText(const std::string& text);
+};
+
+class NoticePopup : public NoticePopupBase {
+ public:
+  const char* typeName() const override { return "NoticePopup"; }
+};
+
+class NoticeExitPopupBase : public NoticePopupBase {
+ public:
+  const char* typeName() const override { return "NoticeExitPopupBase"; }
+};
+
+class NoticeExitMainMenuPopup : public NoticeExitPopupBase {
+ public:
+  const char* typeName() const override { return "NoticeExitMainMenuPopup"; }
+  /// Plays the click and quits the game.
+  void OnExitButton();
+};
+
+class NoticeExitGamePlayPopup : public NoticeExitPopupBase {
+ public:
+  static constexpr float kTweenSeconds = 0.5f;
+
+  /// The dimmed background's button (it closes the popup when pressed).
+  rt::Button* _eventBG = nullptr;
+  /// The panel that grows in and out.
+  rt::GameObject* _popup = nullptr;
+  rt::GameObject* _blackBG = nullptr;
+  /// The panel's full scale (smaller on small screens).
+  float _basicRatio = 1;
+
+  const char* typeName() const override { return "NoticeExitGamePlayPopup"; }
+  void Show(bool value) override;
+  void UpdateRatioScale(float ratio) { _basicRatio = ratio; }
+
+ protected:
+  void awake() override;
+};

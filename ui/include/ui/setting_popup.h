@@ -1,0 +1,51 @@
+#pragma once
+// The settings popup: the profile picture, chosen from a fixed set, and the
+// display name. Both are stored in the profile and announced to the menu.
+
+#include <string>
+#include <vector>
+
+#include "core/notification.h"
+#include "runtime/asset_ref.h"
+#include "ui/base_popup.h"
+
+namespace rt {
+class GameObject;
+class Image;
+class InputField;
+}  // namespace rt
+
+class SettingPopup : public BasePopup {
+ public:
+  static constexpr float kGreyShade = 0.5f;
+
+  rt::Image* _avatarUsing = nullptr;
+  std::vector<rt::Image*> _listAvatarButton;
+  /// The holder whose child images carry the avatar pictures, in order.
+  rt::GameObject* _listAvatarPrefabs = nullptr;
+  rt::InputField* _inputField = nullptr;
+  /// Filled when the popup wakes; the avatar index is a position here.
+  std::vector<rt::AssetRef> _listAvatarSprite;
+
+  /// Raised with the picture when the current avatar is set.
+  static Notification<rt::AssetRef> OnUpdateAvatar;
+  /// Raised with the name when it was edited (also when empty).
+  static Notification<std::string> OnUpdateName;
+
+  const char* typeName() const override { return "SettingPopup"; }
+
+  void ChooseAvatar(int index);
+  /// Gives the name field the keyboard.
+  void EditName();
+  /// Stores the field's text as the profile name.
+  void OnEndEditName();
+
+ protected:
+  void awake() override;
+  void start() override;
+
+ private:
+  void _HighLightCurrenAvatar(int index);
+  /// The picture at index, or none (with a log line) outside the list.
+  const rt::AssetRef* pictureAt(int index) const;
+};

@@ -1,0 +1,194 @@
+#include "ui/init_menu_script.h"
+
+#include <charconv>
+
+#include "core/io_manager.h"
+#include "economy/data_manager.h"
+#include "match/bot_info.h"
+#include "match/data_game_manager.h"
+#include "match/game_manager.h"
+#include "match/static_strings.h"
+#include "runtime/engine.h"
+#include "runtime/log.h"
+#include "runtime/random.h"
+#include "runtime/render/text.h"
+#include "runtime/ui/input_field.h"
+#include "ui/audio_controller.h"
+#include "ui/gift_popup.h"
+#include "ui/menu_settings.h"
+#include "ui/notice_popups.h"
+#include "ui/scene_names.h"
+#include "ui/setting_popup.h"
+
+namespace {
+
+void setActive(rt::GameObject* o, bool active) {
+  if (o) o->setActive(active);
+}
+
+}  // namespace
+
+void InitMenuScript::awake() {
+  MenuSettings& settings = MenuSettings::Instance();
+  if (!settings.loaded() && !settingsDocument.empty()) settings.Load(gameObject().engine().assetRoot() / settingsDocument.name);
+}
+
+void InitMenuScript::start() {
+  DataGameManager& data = DataGameManager::Instance();
+  if (data.ShowGiftPopup() && DataManager::Instance().GoldHave() < kGiftGoldBelow) {
+    if (_GiftPopup) _GiftPopup->Show(true);
+    data.setShowGiftPopup(false);
+  }
+  GameManager& gm = GameManager::Instance();
+  gm.noticeDialog = _NoticePopup ? &_NoticePopup->gameObject() : nullptr;
+  gm.giftDialog = _GiftPopup ? &_GiftPopup->gameObject() : nullptr;
+  gm.tablesCanvas = tablesCanvas;
+  gm.matchPlayerObject = matchPlayer;
+  gm.backButtonMatchPlayers = backButtonMatchPlayers;
+  gm.MatchPlayersCanvas = MatchPlayersCanvas;
+  gm.coinsTextShop = coinsTextShop;
+  gm.initMenuScript = this;
+  if (StaticStrings::hideCoinsTabInShop) setActive(coinsTab, false);
+}
+
+void InitMenuScript::onDestroy() {
+  // the record must not point into a scene that is gone
+  GameManager& gm = GameManager::Instance();
+  if (gm.initMenuScript == this) {
+    gm.initMenuScript = nullptr;
+    gm.noticeDialog = gm.giftDialog = gm.tablesCanvas = nullptr;
+    gm.matchPlayerObject = gm.backButtonMatchPlayers = gm.MatchPlayersCanvas = gm.coinsTextShop = nullptr;
+  }
+}
+
+RoomName InitMenuScript::RoomOfPayout(int payout) const {
+  auto it = _dictPayoutToRoomName.find(payout);
+  return it == _dictPayoutToRoomName.end() ? RoomName::MaCao : it->second;
+}
+
+void InitMenuScript::takeCues() {
+  GameManager& gm = GameManager::Instance();
+  if (auto cue = DataGameManager::Instance().GetCueProperties(0)) {
+    gm.cueIndex = gm.opponentCueIndex = cue->Index;
+    gm.cuePower = gm.opponentCueForce = cue->Force;
+    gm.cueAim = gm.opponentCueAim = cue->Aim;
+    gm.cueTime = gm.opponentCueTime = cue->Time;
+    gm.cueBonus = gm.opponentCueBonus = cue->Bonus;
+  }
+  // a new match starts with no pocket call pending, whatever the last one left
+  gm.setIsTurnCallPocket(false);
+  gm.calledPocket = true;
+}
+
+namespace {
+
+// the profile name, or the table's own label for a player who never chose one
+void setPlayerOneName() {
+  const std::string& name = DataManager::Instance().NameUsing();
+  StaticStrings::offlineModePlayer1Name = name.empty() ? std::string("Player 1") : name;
+}
+
+}  // namespace
+
+void InitMenuScript::playOffline(int payout) {
+  AudioController::Play(0);
+  if (payout < 0 || DataManager::Instance().GoldHave() < static_cast<std::uint64_t>(payout)) {
+    if (_NoticePopup) _NoticePopup->Show(true);
+    return;
+  }
+  GameManager& gm = GameManager::Instance();
+  gm.offlineMode = true;
+  gm.roomOwner = true;
+  gm.setGameMode(GameMode::_8Ball);
+  RoomName room = RoomOfPayout(payout);
+  gm.setRoomName(room);
+  gm.tableNumber = static_cast<int>(room);
+  gm.payoutCoins = payout;
+  setPlayerOneName();
+  int bots = static_cast<int>(BotInfo::NameAndSex().size());
+  StaticStrings::offlineModePlayer2Index = bots > 0 ? rt::Random::range(0, bots) : 0;
+  takeCues();
+  rt::log::info("menu: a match against the computer at {} gold on table {}", payout, gm.tableNumber);
+  gameObject().engine().loadScene(SceneNames::kGame);
+}
+
+void InitMenuScript::practiceMode() {
+  AudioController::Play(0);
+  GameManager& gm = GameManager::Instance();
+  gm.tableNumber = 0;
+  // practice plays by the first table's rules whatever was played before
+  gm.setRoomName(RoomName::MaCao);
+  gm.offlineMode = true;
+  gm.roomOwner = true;
+  gm.setGameMode(GameMode::Practice);
+  setPlayerOneName();
+  takeCues();
+  rt::log::info("menu: practice");
+  gameObject().engine().loadScene(SceneNames::kGame);
+}
+
+void InitMenuScript::showSelectTableScene(bool challengeFriend) {
+  if (!challengeFriend) GameManager::Instance().inviteFriendActivated = false;
+  setActive(menuCanvas, false);
+  setActive(gameTitle, false);
+  setActive(tablesCanvas, true);
+}
+
+void InitMenuScript::backToMenuFromTableSelect() {
+  setActive(tablesCanvas, false);
+  setActive(menuCanvas, true);
+  setActive(gameTitle, true);
+}
+
+void InitMenuScript::setTableNumber() {
+  rt::GameObject* o = rt::GameObject::find("TextTableNumber");
+  auto* text = o ? o->getComponent<rt::Text>() : nullptr;
+  if (!text) return;
+  int n = 0;
+  const std::string& s = text->text;
+  auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), n);
+  if (ec == std::errc() && end == s.data() + s.size()) {
+    GameManager::Instance().tableNumber = n;
+  } else {
+    rt::log::warn("menu: the table number \"{}\" is not a number; the table stays {}", s,
+                  GameManager::Instance().tableNumber);
+  }
+}
+
+void InitMenuScript::showChangeDialog() {
+  if (tooShortText) tooShortText->setActive(false);
+  if (inputNewName) inputNewName->setTextWithoutNotify(DataManager::Instance().NameUsing());
+  if (changeDialog) changeDialog->Show(true);
+}
+
+void InitMenuScript::changeUserName() {
+  rt::log::info("Change Nickname");
+  std::string name = inputNewName ? inputNewName->text() : std::string();
+  const std::string& hack = MenuSettings::Instance().addCoinsHackString;
+  if (!hack.empty() && name == hack) {
+    // the test gold is the backend's to give; without an online session
+    // nothing is asked and the name stays
+    rt::log::info("menu: the test gold needs the online session; nothing was asked");
+    if (changeDialog) changeDialog->Show(false);
+    return;
+  }
+  if (name.empty()) {
+    if (tooShortText) tooShortText->setActive(true);
+    return;
+  }
+  GameManager::Instance().setNameMy(name);
+  SettingPopup::OnUpdateName.Raise(name);
+  if (changeDialog) changeDialog->Show(false);
+}
+
+void InitMenuScript::switchUser() {
+  AudioController::Play(0);
+  GameManager& gm = GameManager::Instance();
+  gm.avatarMy = {};
+  if (!IOManager::Instance().DeleteAll()) rt::log::error("switch user: the stored settings could not be erased on disk");
+  // the profile held in memory belongs to the erased player
+  DataManager::ResetInstance();
+  gm.resetAllData();
+  rt::log::info("switch user: every stored setting erased; starting again");
+  gameObject().engine().loadScene(startScene);
+}

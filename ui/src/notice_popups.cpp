@@ -1,0 +1,56 @@
+#include "ui/notice_popups.h"
+
+#include "runtime/engine.h"
+#include "runtime/render/text.h"
+#include "runtime/tween/tween.h"
+#include "runtime/ui/button.h"
+#include "ui/popup_manager.h"
+
+void NoticePopupBase::UpdateText(const std::string& text) {
+  if (TextShowing) TextShowing->setText(text);
+}
+
+void NoticeExitMainMenuPopup::OnExitButton() {
+  playClick();
+  gameObject().engine().requestQuit();
+}
+
+void NoticeExitGamePlayPopup::awake() {
+  if (_popup) _popup->transform().setLocalScale({0, 0, 0});
+}
+
+void NoticeExitGamePlayPopup::Show(bool value) {
+  // the flag keeps a second press during the tween from pushing or dropping
+  // another popup's entry
+  if (value == _showing) return;
+  _showing = value;
+  if (value) {
+    transform().setLocalScale({1, 1, 1});
+    if (_eventBG) _eventBG->setInteractable(false);
+    if (_blackBG) _blackBG->transform().setLocalScale({1, 1, 1});
+    if (_popup) {
+      rt::Tween::scale(_popup->transform(), _basicRatio, kTweenSeconds)
+          .setEase(rt::Ease::OutBack)
+          .link(*this)
+          .onComplete([this] {
+            if (_eventBG) _eventBG->setInteractable(true);
+          });
+    }
+    PopupManager::Instance().AddPopupShow(this);
+  } else {
+    if (_eventBG) _eventBG->setInteractable(false);
+    if (_popup) {
+      rt::Tween::scale(_popup->transform(), 0.0f, kTweenSeconds)
+          .setEase(rt::Ease::InBack)
+          .link(*this)
+          .onComplete([this] {
+            transform().setLocalScale({0, 0, 0});
+            if (_eventBG) _eventBG->setInteractable(true);
+          });
+    } else {
+      transform().setLocalScale({0, 0, 0});
+    }
+    PopupManager::Instance().RemovePopup();
+  }
+  playClick();
+}

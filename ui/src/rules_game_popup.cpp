@@ -1,0 +1,84 @@
+#include "ui/rules_game_popup.h"
+
+#include <string>
+
+#include "runtime/game_object.h"
+#include "runtime/render/image.h"
+#include "runtime/render/text.h"
+#include "runtime/ui/scroll_rect.h"
+#include "ui/extra_reward.h"
+
+namespace {
+
+void setActive(rt::GameObject* o, bool active) {
+  if (o) o->setActive(active);
+}
+
+void setText(rt::Text* t, const std::string& s) {
+  if (t) t->setText(s);
+}
+
+std::string percent(int p) { return std::to_string(p) + "%"; }
+
+std::string range(int a, int b) { return a == b ? std::to_string(a) : std::to_string(a) + "-" + std::to_string(b); }
+
+}  // namespace
+
+void RulesGamePopup::awake() {
+  setTabSprites(true);
+  setActive(_rulesGameGroup, true);
+  setActive(_rewardGameGroup, false);
+  setActive(_standardGroup, false);
+  setActive(_advancedGroup, false);
+}
+
+void RulesGamePopup::setTabSprites(bool rulesSelected) {
+  if (_listButtonSprites.size() < 2) return;
+  if (_rulesImage) _rulesImage->sprite = _listButtonSprites[rulesSelected ? 1 : 0];
+  if (_rewardImage) _rewardImage->sprite = _listButtonSprites[rulesSelected ? 0 : 1];
+}
+
+void RulesGamePopup::Show(bool value, _8BallRules rules) {
+  if (rules == _8BallRules::Advanced) {
+    setActive(_advancedGroup, value);
+    if (_scrollRectAdvanceRulesGroup) _scrollRectAdvanceRulesGroup->setVerticalNormalizedPosition(1);
+  } else if (rules == _8BallRules::Standard) {
+    setActive(_standardGroup, value);
+  }
+  BasePopup::Show(value);
+}
+
+void RulesGamePopup::Show(bool value) {
+  setActive(_standardGroup, false);
+  setActive(_advancedGroup, false);
+  BasePopup::Show(value);
+}
+
+void RulesGamePopup::SetState(int state, bool sound) {
+  auto next = static_cast<RulesGamePopupState>(state);
+  if (next == StateNow) return;
+  if (next != RulesGamePopupState::Rules && next != RulesGamePopupState::Reward) return;
+  if (sound) playClick();
+  bool rules = next == RulesGamePopupState::Rules;
+  setActive(_rulesGameGroup, rules);
+  setActive(_rewardGameGroup, !rules);
+  setTabSprites(rules);
+  StateNow = next;
+}
+
+void RulesGamePopup::OnPressMoreInfoButton(int index) {
+  SetState(static_cast<int>(RulesGamePopupState::Rules), false);
+  for (rt::GameObject* row : {_cueC, _cueB, _cueA, _cueS}) setActive(row, true);
+  if (index < 0 || index > 3) return;
+  auto r = ExtraRewardRangeOf(static_cast<RoomName>(index));
+  if (!r) return;
+  setText(_goldText, range(r->goldMin, r->goldMax));
+  setText(_gemText, range(r->gemMin, r->gemMax));
+  setText(_percentC, percent(r->percentC));
+  setText(_percentB, percent(r->percentB));
+  setText(_percentA, percent(r->percentA));
+  setText(_percentS, percent(r->percentS));
+  // a table that cannot give a rank does not list it
+  setActive(_cueA, r->percentA > 0);
+  setActive(_cueS, r->percentS > 0);
+}

@@ -1,0 +1,51 @@
+#include "ui/selected_table_button.h"
+
+#include "economy/data_manager.h"
+#include "match/game_manager.h"
+#include "match/static_strings.h"
+#include "runtime/game_object.h"
+#include "runtime/log.h"
+#include "runtime/ui/button.h"
+#include "ui/gift_popup.h"
+#include "ui/init_menu_script.h"
+#include "ui/notice_popups.h"
+
+Notification<bool> SelectedTabluButtonClicked::OnUpdateFindingStatus;
+
+void SelectedTabluButtonClicked::start() {
+  if (auto* button = gameObject().getComponent<rt::Button>()) {
+    button->onClick.removeAllListeners();
+    button->onClick.calls.clear();
+    button->onClick.addListener([this] { startGame(); });
+  }
+}
+
+void SelectedTabluButtonClicked::startGame() {
+  std::uint64_t gold = DataManager::Instance().GoldHave();
+  rt::log::info("Fee: {}  Coins: {}", fee, gold);
+  GameManager& gm = GameManager::Instance();
+  if (fee < 0 || gold < static_cast<std::uint64_t>(fee)) {
+    OnUpdateFindingStatus.Raise(false);
+    if (gold >= static_cast<std::uint64_t>(kGiftBelow)) {
+      if (auto* notice = gm.noticeDialog ? gm.noticeDialog->getComponent<NoticePopup>() : nullptr) {
+        notice->UpdateText(StaticStrings::noEnoughGold);
+        notice->Show(true);
+      }
+    } else if (auto* gift = gm.giftDialog ? gm.giftDialog->getComponent<GiftPopup>() : nullptr) {
+      gift->Show(true);
+    }
+    return;
+  }
+  OnUpdateFindingStatus.Raise(true);
+  gm.tableNumber = tableNumber;
+  // Matchmaking (and its computer stand-in) arrives with online play; until
+  // then a table plays the computer at its stake.
+  if (InitMenuScript* menu = gm.initMenuScript) {
+    gm.setRoomName(menu->RoomOfPayout(fee));
+    gm.payoutCoins = fee;
+    menu->playOffline(fee);
+  } else {
+    rt::log::warn("table {}: no menu controller to start the match", tableNumber);
+    OnUpdateFindingStatus.Raise(false);
+  }
+}

@@ -1,0 +1,86 @@
+#include "ui/setting_popup.h"
+
+#include "economy/data_manager.h"
+#include "match/game_manager.h"
+#include "runtime/game_object.h"
+#include "runtime/log.h"
+#include "runtime/render/image.h"
+#include "runtime/ui/input_field.h"
+
+Notification<rt::AssetRef> SettingPopup::OnUpdateAvatar;
+Notification<std::string> SettingPopup::OnUpdateName;
+
+namespace {
+
+// in hierarchy order, hidden holders included
+void collectPictures(rt::GameObject& o, std::vector<rt::AssetRef>& out, bool self) {
+  if (self) {
+    if (auto* image = o.getComponent<rt::Image>()) out.push_back(image->sprite);
+  }
+  for (rt::Transform* c : o.transform().children()) collectPictures(c->gameObject(), out, true);
+}
+
+}  // namespace
+
+void SettingPopup::awake() {
+  _listAvatarSprite.clear();
+  if (_listAvatarPrefabs) collectPictures(*_listAvatarPrefabs, _listAvatarSprite, false);
+}
+
+const rt::AssetRef* SettingPopup::pictureAt(int index) const {
+  if (index < 0 || static_cast<std::size_t>(index) >= _listAvatarSprite.size()) {
+    rt::log::warn("settings: avatar {} is not one of the {} pictures of '{}'", index, _listAvatarSprite.size(),
+                  gameObject().path());
+    return nullptr;
+  }
+  return &_listAvatarSprite[static_cast<std::size_t>(index)];
+}
+
+void SettingPopup::start() {
+  BasePopup::start();
+  DataManager& profile = DataManager::Instance();
+  if (_inputField) _inputField->setTextWithoutNotify(profile.NameUsing());
+  const rt::AssetRef* current = pictureAt(profile.AvatarUsing());
+  if (current && _avatarUsing) _avatarUsing->sprite = *current;
+  for (std::size_t i = 0; i < _listAvatarButton.size() && i < _listAvatarSprite.size(); ++i) {
+    if (_listAvatarButton[i]) _listAvatarButton[i]->sprite = _listAvatarSprite[i];
+  }
+  _HighLightCurrenAvatar(profile.AvatarUsing());
+  if (current) {
+    GameManager::Instance().avatarMy = *current;
+    if (OnUpdateAvatar.HasListeners()) OnUpdateAvatar.Raise(*current);
+  }
+}
+
+void SettingPopup::_HighLightCurrenAvatar(int index) {
+  for (std::size_t i = 0; i < _listAvatarButton.size(); ++i) {
+    if (!_listAvatarButton[i]) continue;
+    float shade = static_cast<int>(i) == index ? 1.0f : kGreyShade;
+    _listAvatarButton[i]->setColor({shade, shade, shade, 1});
+  }
+}
+
+void SettingPopup::ChooseAvatar(int index) {
+  playClick();
+  const rt::AssetRef* picture = pictureAt(index);
+  if (!picture) return;
+  if (_avatarUsing) _avatarUsing->sprite = *picture;
+  DataManager::Instance().AvatarUsing(index);
+  _HighLightCurrenAvatar(index);
+  GameManager::Instance().avatarMy = *picture;
+  OnUpdateAvatar.Raise(*picture);
+}
+
+void SettingPopup::EditName() {
+  playClick();
+  if (_inputField) _inputField->activateInputField();
+}
+
+void SettingPopup::OnEndEditName() {
+  playClick();
+  std::string name = _inputField ? _inputField->text() : std::string();
+  DataManager::Instance().NameUsing(name);
+  OnUpdateName.Raise(name);
+  // the display name reaches the backend once online play arrives; offline
+  // the profile is the only place it lives
+}
