@@ -67,6 +67,10 @@ void Input::setTextInputActive(bool active) {
   if (InputModule* m = InputModule::current()) m->setTextInputActive(active);
 }
 
+void Input::setTextInputArea(Vec2 bottomLeft, Vec2 size) {
+  if (InputModule* m = InputModule::current()) m->setTextInputArea(bottomLeft, size);
+}
+
 bool Input::textInputActive() {
   InputModule* m = InputModule::current();
   return m && m->textInputActive();

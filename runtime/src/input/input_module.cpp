@@ -277,4 +277,8 @@ void InputModule::setTextInputActive(bool active) {
   if (textInputHandler_) textInputHandler_(active);
 }
 
+void InputModule::setTextInputArea(Vec2 bottomLeft, Vec2 size) {
+  if (textAreaHandler_) textAreaHandler_(bottomLeft, size);
+}
+
 }  // namespace rt

@@ -144,6 +144,15 @@ void connectPlatform(InputModule& module) {
     if (!SDL_WasInit(SDL_INIT_VIDEO)) return;
     if (active) SDL_StartTextInput(); else SDL_StopTextInput();
   });
+  module.setTextInputAreaHandler([](Vec2 at, Vec2 size) {
+    if (!SDL_WasInit(SDL_INIT_VIDEO)) return;
+    render::WindowInfo w = render::windowInfo();
+    if (!w.open) return;
+    float s = w.pixelScale > 0 ? w.pixelScale : 1.0f;
+    SDL_Rect r{static_cast<int>(at.x / s), static_cast<int>((static_cast<float>(w.pixelHeight) - at.y - size.y) / s),
+               static_cast<int>(size.x / s), static_cast<int>(size.y / s)};
+    SDL_SetTextInputRect(&r);
+  });
   // desktops start with text entry on; it stays off until a field wants it
   if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_StopTextInput();
 }

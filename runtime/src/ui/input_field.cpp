@@ -123,7 +123,13 @@ void InputField::activateInputField() {
   focused_ = true;
   caretByte_ = text_.size();
   blinkStart_ = Time::unscaledTime();
-  if (!readOnly) Input::setTextInputActive(true);
+  if (!readOnly) {
+    if (auto* r = gameObject().getComponent<RectTransform>()) {
+      ScreenRect area = r->screenRect();
+      Input::setTextInputArea({area.x, area.y}, {area.width, area.height});
+    }
+    Input::setTextInputActive(true);
+  }
   setSelectedLook(true);
   if (EventSystem* es = EventSystem::current(); es && es->selectedObject() != &gameObject()) {
     es->setSelectedObject(&gameObject());

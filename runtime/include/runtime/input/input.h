@@ -99,6 +99,9 @@ class Input {
   /// Asks the platform for text entry (the on-screen keyboard on a phone).
   static void setTextInputActive(bool active);
   static bool textInputActive();
+  /// Where the text being typed is on the screen (pixels, bottom-left
+  /// origin), so the platform keeps its keyboard and candidate list clear of it.
+  static void setTextInputArea(Vec2 bottomLeft, Vec2 size);
 };
 
 }  // namespace rt

@@ -97,6 +97,9 @@ class InputModule : public EngineModule {
   void setTextInputHandler(std::function<void(bool)> handler) { textInputHandler_ = std::move(handler); }
   void setTextInputActive(bool active);
   bool textInputActive() const { return textInputActive_; }
+  /// The platform's hint of where the typed text is (the window sets it).
+  void setTextInputAreaHandler(std::function<void(Vec2, Vec2)> handler) { textAreaHandler_ = std::move(handler); }
+  void setTextInputArea(Vec2 bottomLeft, Vec2 size);
 
   /// Taps closer than this in time (seconds) and space (pixels) count up tapCount.
   float multiTapTime = 0.5f;
@@ -143,6 +146,7 @@ class InputModule : public EngineModule {
   std::vector<Key> held_, down_, up_, editKeys_;
   std::string text_, composition_;
   std::function<void(bool)> textInputHandler_;
+  std::function<void(Vec2, Vec2)> textAreaHandler_;
   bool textInputActive_ = false;
 };
 
