@@ -118,7 +118,9 @@ class RulesTable : public GameFixture {
     cue->drawTargetLines();
     cue->steps = power;
     cue->trickShotAdd = {0, spin.x, spin.y};
-    gm().IsFirstCue = true;  // what releasing the meter records
+    // what pressing and releasing the meter does besides setting the steps
+    cue->showBallHand(false, false);
+    gm().IsFirstCue = true;
     gm().stopTimer = false;
     cue->shouldShot = true;
     bool struck = false;

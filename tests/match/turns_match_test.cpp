@@ -1,11 +1,15 @@
 #include "match/cue_controller.h"
 
+#include <cstdlib>
+
 #include "match/poted_balls_gui_controller.h"
+#include "render_setup.h"
 #include "rules_scenario.h"
+#include "runtime/render/renderer.h"
 
 // A whole practice match between two people on one device, shot by shot
-// through the real cue and the real rules, to its result banner and on to a
-// fresh table.
+// through the real cue and the real rules, to its result banner and back to
+// the menu.
 
 namespace {
 
@@ -46,7 +50,7 @@ class WholeMatch : public RulesTable {
   }
 };
 
-TEST_F(WholeMatch, TwoPlayersPlayToTheResultAndANewTableFollows) {
+TEST_F(WholeMatch, TwoPlayersPlayToTheResultAndTheMenuFollows) {
   ASSERT_EQ(gm().GameMode(), GameMode::Practice);
   ASSERT_TRUE(gm().offlineMode);
   // the break: player 1 pots a ball, the break is legal and the table stays open
@@ -99,25 +103,50 @@ TEST_F(WholeMatch, TwoPlayersPlayToTheResultAndANewTableFollows) {
   EXPECT_EQ(playedFrom("SceneSounds/Lose"), loseSounds + 1) << "player 1's loss is heard";
   EXPECT_TRUE(cue->youWonMessage->activeSelf()) << "the result banner";
 
-  // when the banner has played, a fresh practice table follows
-  CueController* old = cue;
-  for (int frame = 0; frame < 60 * 6 && GameManager::Instance().cueController == old; ++frame) engine->runFrame();
+  // when the banner has played, practice goes back to the menu with the match state reset
+  for (int frame = 0; frame < 60 * 6 && engine->activeSceneName() == "Game"; ++frame) engine->runFrame();
   engine->runFrame();
-  cue = gm().cueController;
-  ASSERT_NE(cue, old) << "the game scene was loaded again";
-  EXPECT_TRUE(gm().offlineMode);
-  EXPECT_EQ(gm().GameMode(), GameMode::Practice);
+  EXPECT_EQ(engine->activeSceneName(), "Menu");
+  EXPECT_FALSE(gm().offlineMode);
+  EXPECT_FALSE(gm().roomOwner);
   EXPECT_FALSE(gm().playersHaveTypes);
   EXPECT_FALSE(gm().ballsStriked);
   EXPECT_FALSE(gm().IsFirstCueDone());
   EXPECT_EQ(gm().solidPoted + gm().stripedPoted, 0);
   EXPECT_EQ(gm().offlinePlayerTurn, 1);
-  EXPECT_FALSE(gm().rawWon() || gm().rawLost());
-  EXPECT_TRUE(gm().hasCueInHand()) << "the breaker places the cue ball";
-  for (int k = 1; k <= 15; ++k) {
-    EXPECT_TRUE(LogicController::inPlay(gm().balls[static_cast<std::size_t>(k)])) << "ball " << k << " is racked";
+}
+
+// The same table drawn by the headless renderer in the middle of a match.
+class DrawnMatch : public WholeMatch {
+ protected:
+  void prepareMatch() override {
+    WholeMatch::prepareMatch();
+    CommandLine options;
+    options.screenshot = "match.png";
+    options.width = 1280;
+    options.height = 720;
+    std::string why;
+    ASSERT_TRUE(setUpRendering(*engine, options, false, why)) << why;
   }
-  EXPECT_FALSE(cue->potedBallsGUI->potedBallsVisible);
+};
+
+TEST_F(DrawnMatch, AMatchInProgressShowsItsRowsItsClockAndAMessage) {
+  play(1);
+  play(2);
+  play(9);  // a foul: player 2 to the table, a message in the bubble
+  play(10);
+  ASSERT_TRUE(bubbleShows("'s turn", 14));
+  engine->runFrames(60 * 4);
+  EXPECT_FALSE(gm().stopTimer) << "the clock runs";
+  EXPECT_LT(clock().clockFill(2), 1.0f);
+  ASSERT_TRUE(cue->potedBallsGUI->potedBallsVisible);
+  // the picture goes where POOL_MATCH_PICTURE says (the docs), else to a scratch file
+  const char* wanted = std::getenv("POOL_MATCH_PICTURE");
+  std::filesystem::path file = wanted ? std::filesystem::path(wanted) : std::filesystem::temp_directory_path() / "pool-match-in-progress.png";
+  std::string why;
+  ASSERT_TRUE(engine->module<rt::Renderer>()->savePng(file, why)) << why;
+  EXPECT_GT(std::filesystem::file_size(file), 10000u);
+  if (!wanted) std::filesystem::remove(file);
 }
 
 }  // namespace
