@@ -25,6 +25,7 @@ void NoticeExitGamePlayPopup::Show(bool value) {
   if (value == _showing) return;
   _showing = value;
   if (value) {
+    setContentVisible(true);
     transform().setLocalScale({1, 1, 1});
     if (_eventBG) _eventBG->setInteractable(false);
     if (_blackBG) _blackBG->transform().setLocalScale({1, 1, 1});
@@ -46,9 +47,11 @@ void NoticeExitGamePlayPopup::Show(bool value) {
           .onComplete([this] {
             transform().setLocalScale({0, 0, 0});
             if (_eventBG) _eventBG->setInteractable(true);
+            if (!_showing) setContentVisible(false);
           });
     } else {
       transform().setLocalScale({0, 0, 0});
+      setContentVisible(false);
     }
     PopupManager::Instance().RemovePopup();
   }

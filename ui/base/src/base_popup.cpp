@@ -8,6 +8,7 @@
 void BasePopup::Show(bool value) {
   if (!_animator) _animator = gameObject().getComponent<rt::Animator>();
   if (value && !_showing) {
+    setContentVisible(true);
     if (_animator) {
       _animator->play("PopupShow", true);
     } else {
@@ -18,8 +19,10 @@ void BasePopup::Show(bool value) {
   } else if (!value && _showing) {
     if (_animator) {
       _animator->play("PopupClose", true);
+      startCoroutine(hideWhenClosed());
     } else {
       transform().setLocalScale({0, 0, 0});
+      setContentVisible(false);
     }
     PopupManager::Instance().RemovePopup();
     playClick();
@@ -29,7 +32,21 @@ void BasePopup::Show(bool value) {
 
 void BasePopup::start() {
   // a popup shown before its first frame (at scene start) keeps its show animation
-  if (!_showing) transform().setLocalScale({0, 0, 0});
+  if (!_showing) {
+    transform().setLocalScale({0, 0, 0});
+    setContentVisible(false);
+  }
+}
+
+void BasePopup::setContentVisible(bool visible) {
+  for (rt::Transform* child : transform().children()) child->gameObject().setActive(visible);
+}
+
+rt::Routine BasePopup::hideWhenClosed() {
+  rt::Animator* animator = _animator;
+  co_await rt::WaitWhile{[animator] { return animator->currentState() == "PopupClose" && animator->isPlaying(); }};
+  // shown again while it was closing
+  if (!_showing) setContentVisible(false);
 }
 
 void BasePopup::onDestroy() {

@@ -3,7 +3,9 @@
 //
 // The object's Animator plays "PopupShow" and "PopupClose"; without an
 // animator the popup simply takes scale 1 or 0. A popup sets its own scale
-// to 0 when it starts, so it stays invisible until first shown.
+// to 0 when it starts, so it stays invisible until first shown. While hidden
+// its children are inactive too (texts draw even at scale 0), but the popup
+// object itself stays active, so its behaviour starts with the scene.
 
 #include "runtime/behaviour.h"
 
@@ -29,6 +31,11 @@ class BasePopup : public rt::Behaviour {
   void onDestroy() override;
   /// Plays the click sound on the kept audio controller, if there is one.
   static void playClick();
+  /// Activates or deactivates the popup's children.
+  void setContentVisible(bool visible);
 
   bool _showing = false;
+
+ private:
+  rt::Routine hideWhenClosed();
 };

@@ -1,0 +1,424 @@
+#!/usr/bin/env python3
+"""Writes the menu and winner scene documents (assets/scenes/Menu.json,
+Winner.json) and the exit-match popup template. Run from the repository
+root: python3 ui/scenes/make_scenes.py. The documents are committed; edit
+this script and run it again rather than editing them by hand."""
+import json, os
+
+GOLD = "#ffd54a"
+WHITE = "#ffffff"
+SOFT = "#c9d2ff"
+CYAN = "#6fe6ff"
+
+def rect(amin=(0.5, 0.5), amax=None, pivot=(0.5, 0.5), pos=(0, 0), size=(100, 100)):
+    return {"type": "RectTransform", "anchorMin": list(amin), "anchorMax": list(amax or amin),
+            "pivot": list(pivot), "anchoredPosition": list(pos), "sizeDelta": list(size)}
+
+def stretch(inset=0):
+    return rect((0, 0), (1, 1), (0.5, 0.5), (0, 0), (-2 * inset, -2 * inset))
+
+def obj(name, comps, children=None, active=None, scale=None):
+    o = {"name": name, "components": comps}
+    if children: o["children"] = children
+    if active is not None: o["active"] = active
+    if scale is not None: o["scale"] = scale
+    return o
+
+def image(sprite=None, color=WHITE, ray=False, sliced=False, aspect=False):
+    c = {"type": "Image", "color": color, "raycastTarget": ray}
+    if sprite: c["sprite"] = "textures/" + sprite + ".png"
+    if sliced: c["imageType"] = 1
+    if aspect: c["preserveAspect"] = True
+    return c
+
+def text(s, size=40, color=WHITE, align=4, bold=False, wrap=True, outline=0):
+    c = {"type": "Text", "text": s, "fontSize": size, "color": color, "alignment": align, "bold": bold,
+         "raycastTarget": False, "wrap": wrap}
+    if outline: c.update({"outlineWidth": outline, "outlineColor": "#00000099"})
+    return c
+
+def call(target, comp, method, arg=None):
+    c = {"target": target, "component": comp, "method": method}
+    if arg is not None: c["argument"] = arg
+    return c
+
+def button(name, pos, size, label, calls, kind="primary", amin=(0.5, 0.5), label_size=44, icon=None):
+    children = []
+    if icon:
+        children.append(obj("Icon", [rect((0, 0.5), None, (0.5, 0.5), (size[1] * 0.62, 4), (size[1] * 0.7, size[1] * 0.7)),
+                                     image(icon, aspect=True)]))
+    lx = size[1] * 0.35 if icon else 0
+    children.append(obj("Label", [rect((0, 0), (1, 1), (0.5, 0.5), (lx, 4), (-lx * 2 if icon else 0, 0)),
+                                  text(label, label_size, WHITE, 4, True, False, outline=2)]))
+    return obj(name, [rect(amin, None, (0.5, 0.5), pos, size), image("ui_button_" + kind, ray=True),
+                      {"type": "Button", "transition": 2, "pressedSprite": "textures/ui_button_%s_pressed.png" % kind,
+                       "onClick": calls}], children)
+
+def icon_button(name, sprite, pos, size, calls, amin=(0.5, 0.5), pivot=(0.5, 0.5)):
+    return obj(name, [rect(amin, None, pivot, pos, size), image(sprite, ray=True, aspect=True),
+                      {"type": "Button", "onClick": calls}])
+
+def popup_states():
+    return {"type": "Animator", "states": [
+        {"name": "PopupShow", "tweens": [{"tween": "scale", "from": 0.6, "to": 1, "duration": 0.35, "ease": "outBack"}]},
+        {"name": "PopupClose", "tweens": [{"tween": "scale", "to": 0, "duration": 0.2, "ease": "inBack"}]}]}
+
+def popup(name, comp, size, title, content, close_path=None, title_name="Title"):
+    """A full-screen popup: a dimmed backdrop that takes every touch and a framed panel."""
+    panel_children = [obj(title_name, [rect((0.5, 1), None, (0.5, 0.5), (0, -52), (size[0] - 160, 80)),
+                                       text(title, 48, GOLD, 4, True, False, outline=2)])] + content
+    if close_path:
+        panel_children.append(icon_button("Close", "ui_button_close", (-20, -20), (88, 94),
+                                          [call(close_path, comp["type"], "Hide")], amin=(1, 1), pivot=(0.5, 0.5)))
+    return obj(name, [stretch(), comp, popup_states()], [
+        obj("Dim", [stretch(), image(color="#02041acc", ray=True)]),
+        obj("Panel", [rect(size=size), image("ui_popup_frame", ray=True, sliced=True)], panel_children)])
+
+def coin_row(name, sprite, pos, text_comp_name, value, size=52, icon=72, color=WHITE, width=320):
+    return obj(name, [rect(pos=pos, size=(width, icon))], [
+        obj("Icon", [rect((0, 0.5), None, (0, 0.5), (0, 0), (icon, icon)), image(sprite, aspect=True)]),
+        obj(text_comp_name, [rect((0, 0), (1, 1), (0, 0.5), (icon + 14, 0), (-(icon + 14), 0)),
+                             text(value, size, color, 3, True, False)])])
+
+def notice_popup(path_root, name="NoticePopup", title="NOTICE", message="You don't have enough GOLD"):
+    p = path_root + "/" + name
+    return popup(name, {"type": "NoticePopup", "TextShowing": p + "/Panel/Message"}, (900, 520), title, [
+        obj("Message", [rect(pos=(0, 20), size=(760, 220)), text(message, 42, WHITE, 4)]),
+        button("Ok", (0, 70), (320, 104), "OK", [call(p, "NoticePopup", "Hide")], amin=(0.5, 0))])
+
+AUDIO = obj("AudioController", [{"type": "AudioSource", "volume": 0.8},
+                                {"type": "AudioController", "_audioEffect": "AudioController", "_clip": ["sounds/click.wav"]}])
+CAMERA = {"name": "Main Camera", "tag": "MainCamera", "position": [0, 0, -10],
+          "components": [{"type": "Camera", "orthographicSize": 5, "backgroundColor": "#0b0f2a"}]}
+
+ROOMS = [("MACAO", 200, "Table 1"), ("PARIS", 1000, "Table 2"), ("NEW YORK", 5000, "Table 3"), ("CAIRO", 20000, "Table 4")]
+STAKES = ["200", "1000", "5000", "20K"]
+
+def menu():
+    L = "Canvas/Lobby"
+    P = "Popups"
+    top = obj("TopBar", [rect((0, 1), (1, 1), (0.5, 1), (0, 0), (0, 150)), image(color="#070b2480")], [
+        obj("Profile", [rect((0, 0.5), None, (0, 0.5), (30, 0), (620, 130))], [
+            obj("AvatarFrame", [rect((0, 0.5), None, (0.5, 0.5), (65, 0), (128, 128)), image("gold_frame", sliced=True)]),
+            obj("Avatar", [rect((0, 0.5), None, (0.5, 0.5), (65, 0), (106, 106)), image("avatar_0", ray=True, aspect=True),
+                           {"type": "Button", "onClick": [call(P + "/SettingPopup", "SettingPopup", "Show", True)]}]),
+            obj("Name", [rect((0, 0.5), None, (0, 0.5), (150, 18), (440, 56)), text("Guest", 42, WHITE, 3, True, False)]),
+            button("Rename", (150 + 90, -34), (180, 58), "RENAME", [call("Menu", "InitMenuScript", "showChangeDialog")],
+                   kind="secondary", amin=(0, 0.5), label_size=26)]),
+        obj("GoldPill", [rect((1, 0.5), None, (1, 0.5), (-520, 0), (330, 92)), image("ui_panel", sliced=True)], [
+            obj("Coin", [rect((0, 0.5), None, (0.5, 0.5), (46, 0), (76, 76)), image("coin", aspect=True)]),
+            obj("Gold", [rect((0, 0), (1, 1), (0, 0.5), (96, 0), (-116, 0)), text("0", 46, GOLD, 4, True, False)])]),
+        obj("GemPill", [rect((1, 0.5), None, (1, 0.5), (-170, 0), (300, 92)), image("ui_panel", sliced=True)], [
+            obj("Gem", [rect((0, 0.5), None, (0.5, 0.5), (46, 0), (72, 72)), image("gem", aspect=True)]),
+            obj("Gems", [rect((0, 0), (1, 1), (0, 0.5), (96, 0), (-116, 0)), text("0", 46, CYAN, 4, True, False)])]),
+        icon_button("Settings", "icon_settings", (-30, 0), (104, 104),
+                    [call(P + "/SettingPopup", "SettingPopup", "Show", True)], amin=(1, 0.5), pivot=(1, 0.5))])
+
+    def mode_card(name, x, icon, title, sub, label, calls, kind):
+        return obj(name, [rect(pos=(x, -100), size=(600, 600)), image("ui_panel", ray=True, sliced=True)], [
+            obj("Glow", [rect(pos=(0, 140), size=(280, 280)), image("highlight_ring", color="#ffffff55")]),
+            obj("Icon", [rect(pos=(0, 140), size=(210, 210)), image(icon, aspect=True)]),
+            obj("Title", [rect(pos=(0, -20), size=(540, 80)), text(title, 64, WHITE, 4, True, False, outline=2)]),
+            obj("Sub", [rect(pos=(0, -90), size=(520, 50)), text(sub, 32, SOFT, 4)]),
+            button("Go", (0, 90), (380, 116), label, calls, kind=kind, amin=(0.5, 0), label_size=48)])
+
+    main = obj("MainPanel", [stretch()], [
+        obj("Title", [rect((0.5, 1), None, (0.5, 0.5), (60, -205), (1100, 140))], [
+            obj("Ball", [rect((0, 0.5), None, (0.5, 0.5), (110, 0), (130, 130)), image("ball_8", aspect=True)]),
+            obj("Text", [rect((0, 0), (1, 1), (0.5, 0.5), (70, 0), (-140, 0)),
+                         text("8 BALL POOL", 100, GOLD, 4, True, False, outline=4)])]),
+        mode_card("PlayCard", -340, "icon_computer", "PLAY", "Beat the computer for gold", "PLAY",
+                  [call(L, "MainMenuManager", "ChangeLobby", 1)], "primary"),
+        mode_card("PracticeCard", 340, "icon_practice", "PRACTICE", "Two players, one table", "PRACTICE",
+                  [call("Menu", "InitMenuScript", "practiceMode")], "secondary"),
+        button("Rules", (150, 80), (240, 84), "RULES", [call(L, "MainMenuManager", "InfoButton", 0)],
+               kind="secondary", amin=(0, 0), label_size=34)])
+
+    tables = []
+    for i, (room, fee, _) in enumerate(ROOMS):
+        tp = L + "/TablesPanel/Tables/Table%d" % i
+        info = [call(P + "/RulesGamePopup", "RulesGamePopup", "OnPressMoreInfoButton", i),
+                call(L, "MainMenuManager", "InfoButton", 0),
+                call(P + "/RulesGamePopup", "RulesGamePopup", "OnButtonClick", 1)]
+        kids = [
+            obj("Room", [rect((0.5, 1), None, (0.5, 0.5), (0, -62), (460, 70)), text(room, 54, WHITE, 4, True, False, outline=2)]),
+            obj("Card", [rect(pos=(0, 70), size=(480, 297)), image("table_card_%d" % i, aspect=True)]),
+            obj("StakeLabel", [rect(pos=(0, -118), size=(400, 40)), text("STAKE", 30, WHITE, 4, True)]),
+            obj("Stake", [rect(pos=(0, -170), size=(320, 72))], [
+                obj("Coin", [rect((0, 0.5), None, (0.5, 0.5), (60, 0), (70, 70)), image("coin", aspect=True)]),
+                obj("Amount", [rect((0, 0), (1, 1), (0, 0.5), (100, 0), (-100, 0)), text(STAKES[i], 60, WHITE, 3, True, False)])]),
+            obj("Play", [rect((0.5, 0), None, (0.5, 0.5), (0, 72), (330, 108)), image("ui_button_primary")], [
+                obj("Label", [stretch(), text("PLAY", 46, WHITE, 4, True, False, outline=2)])]),
+            obj("Info", [rect((1, 1), None, (0.5, 0.5), (-50, -50), (80, 80)), image("icon_info", ray=True, aspect=True),
+                         {"type": "Button", "onClick": info}])]
+        if i == 3:
+            kids.insert(3, obj("Rule", [rect(pos=(0, -76), size=(460, 36)), text("Call the 8 ball!", 28, WHITE, 4)]))
+        tables.append(obj("Table%d" % i, [rect(pos=(-900 + 600 * i, -40), size=(540, 660)),
+                                         image("ui_panel", ray=True, sliced=True),
+                                         {"type": "Button", "transition": 0},
+                                         {"type": "BIButton8Ball"},
+                                         {"type": "SelectedTabluButtonClicked", "tableNumber": i, "fee": fee}], kids))
+    tables_panel = obj("TablesPanel", [stretch()], [
+        icon_button("Back", "ui_button_back", (80, -230), (96, 102), [call(L, "MainMenuManager", "ChangeLobby", 0)],
+                    amin=(0, 1)),
+        obj("Title", [rect((0.5, 1), None, (0.5, 0.5), (0, -230), (1200, 100)),
+                      text("CHOOSE A TABLE", 72, GOLD, 4, True, False, outline=3)]),
+        obj("Tables", [rect(pos=(0, -70), size=(1800, 700))], tables, scale=[0.78, 0.78, 1])])
+
+    lobby = obj("Lobby", [stretch(), {"type": "MainMenuManager",
+        "_goldHave": "Canvas/TopBar/GoldPill/Gold", "_gemHave": "Canvas/TopBar/GemPill/Gems",
+        "_name": "Canvas/TopBar/Profile/Name", "_avatarCurrent": "Canvas/TopBar/Profile/Avatar",
+        "_buttonManager": L + "/MainPanel", "_8BallButton": L + "/TablesPanel",
+        "_backButtonIn8Ball": L + "/TablesPanel/Back",
+        "_boardButton8Ball": [L + "/TablesPanel/Tables/Table%d" % i for i in range(4)],
+        "_NoticePopup": P + "/NoticePopup", "_GiftPopup": P + "/GiftPopup",
+        "_NoticeExitMainMenuPopup": P + "/ExitPopup", "_RulesGamePopup": P + "/RulesGamePopup"}],
+        [main, tables_panel])
+
+    canvas = obj("Canvas", [{"type": "RectTransform"}, {"type": "Canvas", "sortingOrder": 0}], [
+        obj("Background", [stretch(), image("menu_background")]), lobby, top])
+
+    # ---- popups
+    gift = popup("GiftPopup", {"type": "GiftPopup", "_showText": P + "/GiftPopup/Panel/Message",
+                               "_MainMenuManager": L, "_NoticePopup": P + "/NoticePopup"}, (960, 600), "FREE GOLD", [
+        obj("Gift", [rect(pos=(-300, 30), size=(200, 200)), image("icon_gift", aspect=True)]),
+        obj("Message", [rect(pos=(110, 60), size=(560, 170)),
+                        text("Out of gold? Take 200 GOLD on the house and get back to the tables!", 38, WHITE, 3)]),
+        coin_row("Amount", "coin", (110, -60), "Value", "+200", 56, 70, GOLD, 300),
+        button("Claim", (0, 70), (340, 108), "CLAIM", [call(P + "/GiftPopup", "GiftPopup", "FreeGoldButton")], amin=(0.5, 0))],
+        close_path=P + "/GiftPopup")
+
+    exitp = popup("ExitPopup", {"type": "NoticeExitMainMenuPopup", "TextShowing": P + "/ExitPopup/Panel/Message"},
+                  (900, 520), "QUIT", [
+        obj("Message", [rect(pos=(0, 30), size=(760, 160)), text("Do you want to quit the game?", 44, WHITE, 4)]),
+        button("Quit", (-190, 70), (320, 104), "QUIT", [call(P + "/ExitPopup", "NoticeExitMainMenuPopup", "OnExitButton")],
+               kind="secondary", amin=(0.5, 0)),
+        button("Stay", (190, 70), (320, 104), "STAY", [call(P + "/ExitPopup", "NoticeExitMainMenuPopup", "Hide")],
+               amin=(0.5, 0))])
+
+    R = P + "/RulesGamePopup"
+    advanced = ("Called eight: on the Cairo table the 8 ball must be called. Before you play it, tap the pocket it "
+                "will go in; the 8 in any other pocket loses the match.\n\n"
+                "Fouls: missing every ball, hitting the opponent's ball or the 8 first, no ball touching a cushion "
+                "after contact, potting the cue ball or running out of time. After a foul the opponent has the "
+                "cue ball in hand and may place it anywhere on the table.\n\n"
+                "Open table: after the break the table is open until a player pots a ball of one group; that group "
+                "is theirs for the rest of the match.\n\n"
+                "The break: the 8 ball potted on the break is put back on its spot and the match goes on.")
+    def rank_row(name, rank, cue, y):
+        return obj(name, [rect(pos=(0, y), size=(760, 96)), image("ui_panel", sliced=True, color="#ffffffcc")], [
+            obj("Rank", [rect((0, 0.5), None, (0.5, 0.5), (60, 0), (80, 80)), image("rank_" + rank, aspect=True)]),
+            obj("Cue", [rect((0, 0.5), None, (0, 0.5), (120, 0), (440, 30)), image("cue_%d" % cue, aspect=True)]),
+            obj("Percent", [rect((1, 0.5), None, (1, 0.5), (-30, 0), (160, 70)), text("0%", 44, GOLD, 5, True, False)])])
+    rules = popup("RulesGamePopup", {"type": "RulesGamePopup",
+        "_rulesGameGroup": R + "/Panel/RulesPage", "_rewardGameGroup": R + "/Panel/RewardPage",
+        "_rulesButton": R + "/Panel/RulesTab", "_rewardButton": R + "/Panel/RewardTab",
+        "_rulesImage": R + "/Panel/RulesTab", "_rewardImage": R + "/Panel/RewardTab",
+        "_standardGroup": R + "/Panel/RulesPage/Standard", "_advancedGroup": R + "/Panel/RulesPage/Advanced",
+        "_scrollRectAdvanceRulesGroup": R + "/Panel/RulesPage/Advanced",
+        "_cueC": R + "/Panel/RewardPage/RowC", "_cueB": R + "/Panel/RewardPage/RowB",
+        "_cueA": R + "/Panel/RewardPage/RowA", "_cueS": R + "/Panel/RewardPage/RowS",
+        "_goldText": R + "/Panel/RewardPage/Gold/Value", "_gemText": R + "/Panel/RewardPage/Gems/Value",
+        "_percentC": R + "/Panel/RewardPage/RowC/Percent", "_percentB": R + "/Panel/RewardPage/RowB/Percent",
+        "_percentA": R + "/Panel/RewardPage/RowA/Percent", "_percentS": R + "/Panel/RewardPage/RowS/Percent",
+        "_listButtonSprites": ["textures/ui_button_secondary.png", "textures/ui_button_primary.png"]},
+        (1300, 900), "8 BALL", [
+        obj("RulesTab", [rect((0.5, 1), None, (0.5, 0.5), (-170, -150), (300, 90)), image("ui_button_primary", ray=True),
+                         {"type": "Button", "onClick": [call(R, "RulesGamePopup", "OnButtonClick", 0)]}],
+            [obj("Label", [stretch(), text("RULES", 38, WHITE, 4, True, False, outline=2)])]),
+        obj("RewardTab", [rect((0.5, 1), None, (0.5, 0.5), (170, -150), (300, 90)), image("ui_button_secondary", ray=True),
+                          {"type": "Button", "onClick": [call(R, "RulesGamePopup", "OnButtonClick", 1)]}],
+            [obj("Label", [stretch(), text("REWARDS", 38, WHITE, 4, True, False, outline=2)])]),
+        obj("RulesPage", [rect(pos=(0, -80), size=(1140, 620))], [
+            obj("Standard", [stretch()], [obj("Text", [stretch(10), text(
+                "Winning: sink the 8 ball after all the balls of your group.\n\n"
+                "Losing: the 8 ball potted before your group is cleared, the 8 ball potted on the same shot as the "
+                "last ball of your group, or the cue ball potted together with the 8 ball.", 38, WHITE, 0)])]),
+            obj("Advanced", [stretch(), image(color="#00000033", ray=True), {"type": "RectMask2D"},
+                             {"type": "ScrollRect", "content": R + "/Panel/RulesPage/Advanced/Content", "horizontal": False,
+                              "movementType": 2}], [
+                obj("Content", [rect((0, 1), (1, 1), (0.5, 1), (0, 0), (0, 980))], [
+                    obj("Text", [stretch(16), text(advanced, 34, WHITE, 0)])])])]),
+        obj("RewardPage", [rect(pos=(0, -80), size=(1140, 620))], [
+            obj("Heading", [rect((0.5, 1), None, (0.5, 0.5), (0, -20), (1000, 50)),
+                            text("Extra reward for a win on this table", 34, SOFT, 4)]),
+            coin_row("Gold", "coin", (-300, 200), "Value", "10-20", 48, 70, GOLD, 300),
+            coin_row("Gems", "gem", (200, 200), "Value", "1", 48, 70, CYAN, 300),
+            rank_row("RowC", "C", 5, 80), rank_row("RowB", "B", 6, -25), rank_row("RowA", "A", 7, -130),
+            rank_row("RowS", "S", 8, -235)])], close_path=R)
+
+    S = P + "/SettingPopup"
+    avatar_buttons = []
+    for i in range(9):
+        x = 120 + (i % 3) * 170
+        y = 160 - (i // 3) * 170
+        avatar_buttons.append(obj("Avatar%d" % i, [rect(pos=(x, y), size=(150, 150)), image("avatar_%d" % i, ray=True, aspect=True),
+                                                  {"type": "Button", "onClick": [call(S, "SettingPopup", "ChooseAvatar", i)]}]))
+    settings = popup("SettingPopup", {"type": "SettingPopup", "_avatarUsing": S + "/Panel/Current",
+        "_listAvatarButton": [S + "/Panel/Avatar%d" % i for i in range(9)],
+        "_listAvatarPrefabs": S + "/Panel/AvatarPictures", "_inputField": S + "/Panel/NameField"},
+        (1340, 860), "SETTINGS", [
+        obj("CurrentFrame", [rect(pos=(-400, 130), size=(300, 300)), image("gold_frame", sliced=True)]),
+        obj("Current", [rect(pos=(-400, 130), size=(260, 260)), image("avatar_0", aspect=True)]),
+        obj("NameLabel", [rect(pos=(-400, -60), size=(440, 44)), text("YOUR NAME", 30, SOFT, 4, True)]),
+        obj("NameField", [rect(pos=(-400, -125), size=(440, 90)), image(color="#f4f6ff", ray=True),
+                          {"type": "InputField", "textComponent": S + "/Panel/NameField/Text",
+                           "placeholder": S + "/Panel/NameField/Placeholder", "characterLimit": 16,
+                           "onEndEdit": [call(S, "SettingPopup", "OnEndEditName")]}], [
+            obj("Placeholder", [stretch(16), text("Enter your name", 34, "#8a90a8", 3)]),
+            obj("Text", [stretch(16), text("", 36, "#1a2040", 3, True, False)])]),
+        button("Edit", (-400, -240), (260, 90), "EDIT", [call(S, "SettingPopup", "EditName")], kind="secondary", label_size=36),
+        obj("ChooseLabel", [rect(pos=(290, 300), size=(520, 44)), text("CHOOSE YOUR PICTURE", 30, SOFT, 4, True)]),
+        obj("AvatarPictures", [rect(size=(10, 10))],
+            [obj("Picture%d" % i, [rect(size=(10, 10)), image("avatar_%d" % i)]) for i in range(9)], active=False),
+        button("SwitchUser", (-400, 70), (360, 90), "SWITCH USER", [call("Menu", "InitMenuScript", "switchUser")],
+               kind="secondary", amin=(0.5, 0), label_size=32)] + avatar_buttons, close_path=S)
+
+    C = P + "/ChangeNameDialog"
+    rename = popup("ChangeNameDialog", {"type": "BasePopup"}, (900, 560), "CHANGE NAME", [
+        obj("NameField", [rect(pos=(0, 40), size=(640, 96)), image(color="#f4f6ff", ray=True),
+                          {"type": "InputField", "textComponent": C + "/Panel/NameField/Text",
+                           "placeholder": C + "/Panel/NameField/Placeholder", "characterLimit": 16}], [
+            obj("Placeholder", [stretch(16), text("Enter your name", 36, "#8a90a8", 3)]),
+            obj("Text", [stretch(16), text("", 38, "#1a2040", 3, True, False)])]),
+        obj("TooShort", [rect(pos=(0, -40), size=(640, 44)), text("The name is too short", 32, "#ff6b6b", 4, True)], active=False),
+        button("Ok", (0, 70), (320, 104), "OK", [call("Menu", "InitMenuScript", "changeUserName")], amin=(0.5, 0))],
+        close_path=C)
+
+    popups = obj("Popups", [{"type": "RectTransform"}, {"type": "Canvas", "sortingOrder": 10}],
+                 [rules, settings, rename, gift, notice_popup(P), exitp])
+
+    menu_obj = obj("Menu", [{"type": "InitMenuScript", "menuCanvas": L + "/MainPanel", "tablesCanvas": L + "/TablesPanel",
+                             "gameTitle": L + "/MainPanel/Title", "changeDialog": C, "inputNewName": C + "/Panel/NameField",
+                             "tooShortText": C + "/Panel/TooShort", "coinsText": "Canvas/TopBar/GoldPill/Gold",
+                             "_NoticePopup": P + "/NoticePopup", "_GiftPopup": P + "/GiftPopup"}])
+    return {"comment": "The menu: the main lobby and the table lobby, balances, name and avatar, and the popups. "
+                       "Written by ui/scenes/make_scenes.py.",
+            "objects": [CAMERA, AUDIO, canvas, popups, menu_obj]}
+
+def winner():
+    W = "Winner"
+    C = "Canvas"
+    P = "Popups"
+
+    def panel(name, x, mine):
+        return obj(name, [rect(pos=(x, 20), size=(620, 700)), image("ui_panel", sliced=True),
+            {"type": "Animator", "states": [
+                {"name": "WinnerOpponentAnimation", "next": "WinnerIdle", "tweens": [
+                    {"tween": "fade", "target": "Ribbon", "from": 0, "to": 1, "duration": 0.4},
+                    {"tween": "scale", "target": "Ribbon", "from": 0.5, "to": 1, "duration": 0.5, "ease": "outBack", "join": True}]},
+                {"name": "WinnerIdle", "loop": True, "keyframes": [
+                    {"property": "scale", "target": "Ribbon", "keys": [
+                        {"time": 0, "value": [1, 1, 1]}, {"time": 0.8, "value": [1.06, 1.06, 1]},
+                        {"time": 1.6, "value": [1, 1, 1]}]}]}]}], [
+            obj("Ribbon", [rect((0.5, 1), None, (0.5, 0.5), (0, 10), (560, 140)), image("result_banner_win", color="#ffffff00")], [
+                obj("Label", [rect(pos=(0, 14), size=(400, 70)), text("WINNER", 52, "#5a3a00" + "00", 4, True, False)])]),
+            obj("GoldFrame", [rect(pos=(0, 150), size=(290, 290)), image("gold_frame", sliced=True)]),
+            obj("Avatar", [rect(pos=(0, 150), size=(230, 230)), image("avatar_0" if mine else "avatar_default_male", aspect=True)]),
+            obj("Name", [rect(pos=(0, -40), size=(560, 70)), text("Player", 50, WHITE, 4, True, False, outline=2)]),
+            obj("Gold", [rect(pos=(0, -140), size=(420, 96)), image("ui_panel", sliced=True, color="#0b1030")], [
+                obj("Coin", [rect((0, 0.5), None, (0.5, 0.5), (52, 0), (72, 72)), image("coin", aspect=True)]),
+                obj("Amount", [rect((0, 0), (1, 1), (0, 0.5), (100, 0), (-120, 0)), text("0", 52, GOLD, 4, True, False)])]),
+            obj("Bonus", [rect(pos=(0, -240), size=(420, 60))], [
+                obj("Label", [rect((0, 0.5), None, (0, 0.5), (20, 0), (260, 56)), text("CUE BONUS +", 34, SOFT, 5, True, False)]),
+                obj("Amount", [rect((0, 0.5), None, (0, 0.5), (290, 0), (140, 56)), text("0", 38, GOLD, 3, True, False)])])])
+
+    center = obj("Prize", [rect(pos=(0, 60), size=(420, 360))], [
+        obj("Vs", [rect(pos=(0, 110), size=(300, 140)), text("VS", 110, WHITE, 4, True, False, outline=4)]),
+        obj("Label", [rect(pos=(0, -10), size=(300, 50)), text("PRIZE", 38, SOFT, 4, True)]),
+        obj("Value", [rect(pos=(0, -80), size=(380, 90))], [
+            obj("Coin", [rect((0, 0.5), None, (0.5, 0.5), (40, 0), (76, 76)), image("coin", aspect=True)]),
+            obj("Amount", [rect((0, 0), (1, 1), (0, 0.5), (90, 0), (-90, 0)), text("0", 64, GOLD, 3, True, False)])])])
+
+    canvas = obj(C, [{"type": "RectTransform"}, {"type": "Canvas", "sortingOrder": 0}], [
+        obj("Background", [stretch(), image("menu_background")]),
+        obj("Title", [rect((0.5, 1), None, (0.5, 0.5), (0, -90), (1200, 110)), text("MATCH RESULT", 80, GOLD, 4, True, False, outline=4)]),
+        panel("MyPanel", -560, True), panel("OppoPanel", 560, False), center,
+        button("Continue", (260, 110), (400, 120), "CONTINUE", [call(W, "WinnerControllerScript", "loadMenuScene")],
+               amin=(0.5, 0), label_size=48),
+        button("MoreReward", (-260, 110), (440, 120), "EXTRA REWARD", [call(W, "WinnerControllerScript", "MoreReward")],
+               kind="secondary", amin=(0.5, 0), label_size=38, icon="icon_chest"),
+        icon_button("MoreRewardInfo", "icon_info", (-20, 110), (84, 84), [call(W, "WinnerControllerScript", "MoreReward")],
+                    amin=(0.5, 0)),
+        obj("Rematch", [rect((0.5, 0), None, (0.5, 0.5), (0, 250), (360, 110)), image("ui_button_primary", ray=True),
+                        {"type": "Button"}], [obj("Label", [stretch(), text("REMATCH", 44, WHITE, 4, True, False)])], active=False),
+        obj("Share", [rect((1, 0), None, (0.5, 0.5), (-120, 110), (96, 96)), image("icon_friends", ray=True, aspect=True),
+                      {"type": "Button"}], active=False)])
+
+    N = P + "/NoticeWinnerPopup"
+    notice = popup("NoticeWinnerPopup", {"type": "NoticeWinnerPopup", "TextShowing": N + "/Panel/Message",
+        "_viewAdsComplete": N + "/Panel/Reward", "_rankPiece": N + "/Panel/Reward/Piece/Rank",
+        "_rankButton": N + "/Panel/Reward/Piece/Cue", "_quantityGold": N + "/Panel/Reward/Gold/Value",
+        "_quantityGem": N + "/Panel/Reward/Gems/Value", "_quantityPiece": N + "/Panel/Reward/Piece/Value",
+        "_titlePopup": N + "/Panel/Title",
+        "_listRankSprite": ["textures/rank_%s.png" % r for r in "CBAS"],
+        "_listRankButtonSprite": ["textures/cue_%d.png" % c for c in (5, 6, 7, 8)]}, (960, 600), "NOTICE", [
+        obj("Message", [rect(pos=(0, 30), size=(800, 220)), text("", 40, WHITE, 4)]),
+        obj("Reward", [rect(pos=(0, 20), size=(800, 300))], [
+            coin_row("Gold", "coin", (-190, 90), "Value", "+0", 50, 70, GOLD, 300),
+            coin_row("Gems", "gem", (190, 90), "Value", "+0", 50, 70, CYAN, 260),
+            obj("Piece", [rect(pos=(0, -40), size=(720, 110)), image("ui_panel", sliced=True)], [
+                obj("Rank", [rect((0, 0.5), None, (0.5, 0.5), (60, 0), (84, 84)), image("rank_C", aspect=True)]),
+                obj("Cue", [rect((0, 0.5), None, (0, 0.5), (120, 0), (420, 30)), image("cue_5", aspect=True)]),
+                obj("Value", [rect((1, 0.5), None, (1, 0.5), (-30, 0), (120, 70)), text("+1", 44, GOLD, 5, True, False)])])],
+            active=False),
+        button("Ok", (0, 70), (320, 104), "OK", [call(N, "NoticeWinnerPopup", "Hide")], amin=(0.5, 0))])
+
+    M = P + "/MoreInfoPopup"
+    more = popup("MoreInfoPopup", {"type": "MoreInfoPopup", "_quantityGoldText": M + "/Panel/Gold/Value",
+        "_quantityGemText": M + "/Panel/Gems/Value", "_quantityPieceText": M + "/Panel/Piece/Value",
+        "_rankMarkImage": M + "/Panel/Piece/Rank", "_rankCueImage": M + "/Panel/Piece/Cue",
+        "_listRankSprite": ["textures/rank_%s.png" % r for r in "CBAS"],
+        "_listRankButtonSprite": ["textures/cue_%d.png" % c for c in (5, 6, 7, 8)],
+        "_NoticeWinnerPopup": N}, (1000, 680), "EXTRA REWARD", [
+        obj("Message", [rect(pos=(0, 190), size=(840, 60)), text("Watch a short video to collect:", 38, SOFT, 4)]),
+        coin_row("Gold", "coin", (-190, 100), "Value", "+0", 50, 70, GOLD, 300),
+        coin_row("Gems", "gem", (210, 100), "Value", "+0", 50, 70, CYAN, 260),
+        obj("Piece", [rect(pos=(0, -30), size=(760, 110)), image("ui_panel", sliced=True)], [
+            obj("Rank", [rect((0, 0.5), None, (0.5, 0.5), (60, 0), (84, 84)), image("rank_C", aspect=True)]),
+            obj("Cue", [rect((0, 0.5), None, (0, 0.5), (120, 0), (440, 30)), image("cue_5", aspect=True)]),
+            obj("Value", [rect((1, 0.5), None, (1, 0.5), (-30, 0), (120, 70)), text("+1", 44, GOLD, 5, True, False)])]),
+        button("Watch", (0, 70), (400, 110), "WATCH VIDEO", [call(M, "MoreInfoPopup", "OnPressWatchAds")],
+               amin=(0.5, 0), label_size=40, icon="icon_play")], close_path=M)
+
+    popups = obj(P, [{"type": "RectTransform"}, {"type": "Canvas", "sortingOrder": 10}], [more, notice])
+
+    winner_obj = obj(W, [{"type": "AudioSource", "clip": "sounds/win.wav", "volume": 0.9},
+                         {"type": "AudioSource", "clip": "sounds/lose.wav", "volume": 0.9},
+                         {"type": "WinnerControllerScript",
+                          "myObject": C + "/MyPanel", "opponentObject": C + "/OppoPanel", "shareButton": C + "/Share",
+                          "myImage": C + "/MyPanel/Avatar", "oppoImage": C + "/OppoPanel/Avatar",
+                          "myName": C + "/MyPanel/Name", "oppoText": C + "/OppoPanel/Name",
+                          "rematchButton": C + "/Rematch", "prizeText": C + "/Prize/Value/Amount",
+                          "_myGoldText": C + "/MyPanel/Gold/Amount", "_oppoGoldText": C + "/OppoPanel/Gold/Amount",
+                          "_myGoldFrame": C + "/MyPanel/GoldFrame", "_oppoGoldFrame": C + "/OppoPanel/GoldFrame",
+                          "_moreRewardButton": C + "/MoreReward", "_moreRewardInfoButton": C + "/MoreRewardInfo",
+                          "_bonusObject": C + "/MyPanel/Bonus", "_oppoBonusObject": C + "/OppoPanel/Bonus",
+                          "_goldBonusText": C + "/MyPanel/Bonus/Amount", "_oppoGoldBonusText": C + "/OppoPanel/Bonus/Amount",
+                          "_NoticeWinnerPopup": N, "_MoreInfoPopup": M,
+                          "_defaultAvatars": ["textures/avatar_default_male.png", "textures/avatar_default_female.png"]}])
+    return {"comment": "The winner scene after a match. Written by ui/scenes/make_scenes.py.",
+            "objects": [CAMERA, AUDIO, canvas, popups, winner_obj]}
+
+def exit_template():
+    R = "NoticeExitGamePlayPopup"
+    return {"comment": "The game scene's 'leave the match?' popup, shown by the back key. Written by ui/scenes/make_scenes.py.",
+            "objects": [obj(R, [stretch(), {"type": "NoticeExitGamePlayPopup", "TextShowing": "ExitGameMessage",
+                "_eventBG": "ExitGameBlackBG", "_popup": "ExitGamePanel", "_blackBG": "ExitGameBlackBG"}], [
+                obj("ExitGameBlackBG", [stretch(), image(color="#02041acc", ray=True),
+                                        {"type": "Button", "transition": 0, "onClick": [call(R, "NoticeExitGamePlayPopup", "Hide")]}]),
+                obj("ExitGamePanel", [rect(size=(900, 520)), image("ui_popup_frame", ray=True, sliced=True)], [
+                    obj("Title", [rect((0.5, 1), None, (0.5, 0.5), (0, -52), (740, 80)), text("LEAVE MATCH", 48, GOLD, 4, True, False, outline=2)]),
+                    obj("ExitGameMessage", [rect(pos=(0, 30), size=(760, 160)),
+                                            text("Leave this match? The stake is not returned.", 42, WHITE, 4)]),
+                    button("Stay", (0, 70), (320, 104), "STAY", [call(R, "NoticeExitGamePlayPopup", "Hide")], amin=(0.5, 0))])])]}
+
+def write(path, doc):
+    with open(path, "w", encoding="utf-8") as f:
+        json.dump(doc, f, indent=1, ensure_ascii=False)
+        f.write("\n")
+
+if __name__ == "__main__":
+    write("assets/scenes/Menu.json", menu())
+    write("assets/scenes/Winner.json", winner())
+    write("assets/templates/notice_exit_gameplay_popup.json", exit_template())
