@@ -102,6 +102,8 @@ TEST_F(WholeMatch, TwoPlayersPlayToTheResultAndTheMenuFollows) {
   EXPECT_EQ(gm().PlayerWon, Player::_2);
   EXPECT_EQ(playedFrom("SceneSounds/Lose"), loseSounds + 1) << "player 1's loss is heard";
   EXPECT_TRUE(cue->youWonMessage->activeSelf()) << "the result banner";
+  engine->runFrames(30);
+  EXPECT_FALSE(hud->_blackBallSpot[1]->activeSelf()) << "the eight's icon played its leaving animation";
 
   // when the banner has played, practice goes back to the menu with the match state reset
   for (int frame = 0; frame < 60 * 6 && engine->activeSceneName() == "Game"; ++frame) engine->runFrame();
