@@ -1,0 +1,70 @@
+#include "ui/init_menu_script.h"
+
+#include <algorithm>
+
+#include "economy/gold_format.h"
+#include "runtime/render/text.h"
+#include "shell_fixture.h"
+#include "ui/main_menu_manager.h"
+#include "ui/winner_controller_script.h"
+
+// The whole offline loop from the menu, pressed through the real buttons:
+// a table against the computer, the winner scene paying the prize, back to
+// the menu; and practice, which comes straight back to the menu.
+
+namespace {
+
+class OfflineLoop : public ShellFixture {};
+
+TEST_F(OfflineLoop, MenuTableMatchWinnerSceneAndBack) {
+  std::uint64_t gold = profile().GoldHave();
+  ASSERT_EQ(gold, 1000u) << "a new player's gold";
+  EXPECT_EQ(component<rt::Text>("Canvas/TopBar/GoldPill/Gold").text, "1000");
+
+  tap("Canvas/Lobby/MainPanel/PlayCard/Go");
+  auto& lobby = component<MainMenuManager>("Canvas/Lobby");
+  EXPECT_EQ(lobby.lobbyStay, LobbyName::_8Ball);
+  engine->runFrames(90);  // the table lobby slides in and settles
+  EXPECT_NEAR(object("Canvas/Lobby/TablesPanel").transform().localPosition().x, 0, 0.5f);
+  EXPECT_NEAR(object("Canvas/Lobby/TablesPanel/Tables/Table1").transform().localPosition().x, -300, 0.5f);
+
+  tap("Canvas/Lobby/TablesPanel/Tables/Table0");
+  ASSERT_TRUE(runUntilScene("Game"));
+  ASSERT_NE(gm().cueController, nullptr);
+  EXPECT_TRUE(gm().offlineMode);
+  EXPECT_EQ(gm().GameMode(), GameMode::_8Ball);
+  EXPECT_EQ(gm().payoutCoins, 200);
+  EXPECT_EQ(gm().RoomName(), RoomName::MaCao);
+  EXPECT_EQ(profile().GoldHave(), gold) << "nothing is taken at the start of a match against the computer";
+
+  eightLeftForPlayerOne();
+  strikeUp();
+  ASSERT_TRUE(runUntilScene("Winner", 30)) << "the banner moves on to the winner scene";
+  EXPECT_EQ(gm().PlayerWon, Player::_1);
+  std::uint64_t bonus = WinnerControllerScript::OfflineBonus(200, gm().cueBonus);
+  EXPECT_EQ(profile().GoldHave(), gold + 200 + bonus);
+  engine->runFrames(180);  // the count-ups
+  EXPECT_EQ(component<rt::Text>("Canvas/MyPanel/Gold/Amount").text, GoldFormatUtils::GoldFormat(gold + 200 + bonus));
+  EXPECT_EQ(component<rt::Text>("Canvas/Prize/Value/Amount").text, "0");
+
+  tap("Canvas/Continue");
+  ASSERT_TRUE(runUntilScene("Menu"));
+  EXPECT_EQ(component<rt::Text>("Canvas/TopBar/GoldPill/Gold").text, GoldFormatUtils::GoldFormat(gold + 200 + bonus));
+  EXPECT_FALSE(gm().offlineMode) << "the match state was reset";
+}
+
+TEST_F(OfflineLoop, PracticeComesStraightBackToTheMenu) {
+  std::uint64_t gold = profile().GoldHave();
+  tap("Canvas/Lobby/MainPanel/PracticeCard/Go");
+  ASSERT_TRUE(runUntilScene("Game"));
+  EXPECT_EQ(gm().GameMode(), GameMode::Practice);
+  EXPECT_EQ(gm().tableNumber, 0);
+  eightLeftForPlayerOne();
+  strikeUp();
+  seen.clear();
+  ASSERT_TRUE(runUntilScene("Menu", 30));
+  EXPECT_EQ(std::count(seen.begin(), seen.end(), "Winner"), 0) << "no winner scene after practice";
+  EXPECT_EQ(profile().GoldHave(), gold);
+}
+
+}  // namespace

@@ -1,0 +1,172 @@
+#pragma once
+// The real game on the real engine, headless, starting in a scene of the
+// interface: services, modules, a fresh profile on a scratch data folder.
+// Tests press the real buttons with scripted touches.
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/io_manager.h"
+#include "economy/data_manager.h"
+#include "engine_setup.h"
+#include "game_services.h"
+#include "match/cue_controller.h"
+#include "match/data_game_manager.h"
+#include "match/dont_go_throught_things.h"
+#include "match/game_controller_script.h"
+#include "match/game_manager.h"
+#include "match/lock_z_position.h"
+#include "runtime/audio/audio.h"
+#include "runtime/engine.h"
+#include "runtime/input/scripted_input.h"
+#include "runtime/log.h"
+#include "runtime/physics/rigidbody.h"
+#include "runtime/random.h"
+#include "runtime/stored_settings.h"
+#include "runtime/ui/rect_transform.h"
+#include "ui/delay_time_manager.h"
+#include "ui/popup_manager.h"
+
+class ShellFixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dataDir_ = std::filesystem::temp_directory_path() /
+               ("pool-ui-test-" + std::to_string(::getpid()) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::remove_all(dataDir_);
+    rt::setDataDirectory(dataDir_);
+    rt::log::setQuiet(true);
+    GameManager::ResetInstance();
+    DataGameManager::ResetInstance();
+    DataManager::ResetInstance();
+    IOManager::ResetInstance();
+    DelayTimeManager::Clear();
+    PopupManager::Instance().Reset();
+    rt::Random::seed(seed());
+    ASSERT_TRUE(startGameServices(POOL_BUILD_ASSETS));
+    rt::EngineConfig config;
+    config.assetRoot = POOL_BUILD_ASSETS;
+    engine = std::make_unique<rt::Engine>(std::move(config));
+    std::string why;
+    ASSERT_TRUE(setUpGameModules(*engine, false, why)) << why;
+    script = std::make_unique<rt::ScriptedInput>(*engine);
+    beforeScene();
+    ASSERT_TRUE(engine->loadSceneNow(startScene()));
+    engine->runFrames(2);
+  }
+  void TearDown() override {
+    script.reset();
+    engine.reset();
+    DataManager::ResetInstance();
+    IOManager::ResetInstance();
+    rt::resetStoredSettings();
+    rt::log::setQuiet(false);
+    std::filesystem::remove_all(dataDir_);
+  }
+  virtual std::uint64_t seed() const { return 7; }
+  virtual const char* startScene() const { return "Menu"; }
+  /// Runs before the first scene loads (set up the match record, the profile).
+  virtual void beforeScene() {}
+
+  GameManager& gm() { return GameManager::Instance(); }
+  DataManager& profile() { return DataManager::Instance(); }
+
+  rt::GameObject& object(const std::string& path) {
+    rt::GameObject* o = rt::GameObject::find(path);
+    if (!o) throw std::runtime_error("no object " + path);
+    return *o;
+  }
+  template <class T>
+  T& component(const std::string& path) {
+    T* c = object(path).getComponent<T>();
+    if (!c) throw std::runtime_error("no such component on " + path);
+    return *c;
+  }
+
+  /// Taps the middle of the object's rectangle (a press, then a release).
+  void tap(const std::string& path) {
+    rt::Vec2 c = component<rt::RectTransform>(path).screenRect().center();
+    script->tap(c.x, c.y);
+    script->run(1);
+  }
+  void back() {
+    script->back();
+    script->run();
+  }
+  /// Runs frames until the scene is active (at most `seconds` of game time).
+  bool runUntilScene(const std::string& scene, float seconds = 20) {
+    for (int i = 0; i < static_cast<int>(seconds * 60) && engine->activeSceneName() != scene; ++i) {
+      engine->runFrame();
+      seen.push_back(engine->activeSceneName());
+    }
+    engine->runFrames(2);
+    return engine->activeSceneName() == scene;
+  }
+  /// Interface clicks heard so far.
+  int clicks() const {
+    int n = 0;
+    for (const auto& s : engine->module<rt::Audio>()->played()) n += s.clip == "sounds/click.wav";
+    return n;
+  }
+
+  // ---- a near-finished table in the game scene ----
+  rt::GameObject& ball(int k) { return *gm().balls[static_cast<std::size_t>(k)]; }
+  /// Only the cue ball and the eight are on the table; player 1 has cleared
+  /// the solids and lines the eight up for the top side pocket.
+  void eightLeftForPlayerOne() {
+    for (int k = 0; k < 16; ++k) {
+      rt::GameObject& o = ball(k);
+      auto* lock = o.getComponent<LockZPosition>();
+      auto* body = o.getComponent<rt::Rigidbody>();
+      body->setVelocity({});
+      body->setAngularVelocity({});
+      if (k == 0 || k == 8) {
+        body->setPosition(k == 0 ? rt::Vec3{0.019f, -2.5f, -0.24f} : rt::Vec3{0.019f, -1.0f, -0.24f});
+        if (auto* guard = o.getComponent<DontGoThroughtThings>()) guard->teleported();
+      } else {
+        body->setPosition({7.0f + 0.5f * static_cast<float>(k % 4), -3.0f + 0.5f * static_cast<float>(k / 4), -0.24f});
+        lock->ballActive = false;
+        lock->poted = true;
+        o.setActive(false);
+        DataGameManager::Instance().balls[static_cast<std::size_t>(k - 1)] = nullptr;
+      }
+    }
+    gm().ballsStriked = true;
+    gm().setIsFirstCueDone(true);
+    gm().IsFirstCue = true;
+    gm().playersHaveTypes = true;
+    gm().offlinePlayer1OwnSolid = true;
+    gm().offlinePlayerTurn = 1;
+    gm().setOwnSolids(true);
+    gm().solidPoted = 7;
+    gm().stripedPoted = 7;
+    gm().gameControllerScript->resetTimers(1, false);
+    gm().setHasCueInHand(false);
+    engine->runFrame();
+  }
+  /// Player 1 strikes straight up the table through the real cue.
+  void strikeUp(int power = 25) {
+    CueController* cue = gm().cueController;
+    rt::Vec3 white = ball(0).transform().position();
+    rt::Vec3 c = cue->cue->transform().position();
+    cue->cue->transform().setPosition({white.x, white.y, c.z});
+    cue->cue->transform().setRotation(rt::Quat::euler(0, 0, 90 - 180));
+    cue->drawTargetLines();
+    cue->steps = power;
+    cue->showBallHand(false, false);
+    gm().stopTimer = false;
+    cue->shouldShot = true;
+  }
+
+  std::unique_ptr<rt::Engine> engine;
+  std::unique_ptr<rt::ScriptedInput> script;
+  std::vector<std::string> seen;
+
+ private:
+  std::filesystem::path dataDir_;
+};
