@@ -46,6 +46,8 @@ float Text::preferredHeight() const { return preferredHeight(screenRect().width 
 
 void Text::draw(render::Painter& painter, const ScreenRect& where) {
   if (text.empty() || color_.a <= 0) return;
+  // an element scaled to nothing (a popup before it opens) shows nothing
+  if (where.width <= 0 && where.height <= 0) return;
   const float scale = where.scale > 0 ? where.scale : 1.0f;
   render::TextStyle style = styleOf(*this, scale);
   const int anchor = static_cast<int>(alignment);
