@@ -6,6 +6,7 @@
 #include "match/dont_go_throught_things.h"
 #include "match/fake_shadow_controller.h"
 #include "match/game_controller_script.h"
+#include "match/game_ui_manager.h"
 #include "match/lock_z_position.h"
 #include "match/magnify_ball.h"
 #include "match/poted_balls_gui_controller.h"
@@ -120,6 +121,12 @@ void registerMatchComponents(rt::ComponentRegistry& r) {
       .field("_namePlayer2", &GameControllerScript::_namePlayer2)
       .field("_avatarSprite", &GameControllerScript::_avatarSprite)
       .field("_listAvatarSprite", &GameControllerScript::_listAvatarSprite);
+  r.add<GameUIManager>("GameUIManager")
+      .field("_potsFake", &GameUIManager::_potsFake)
+      .field("_chatButton", &GameUIManager::_chatButton)
+      .field("_mainCamera", &GameUIManager::_mainCamera)
+      .field("_NoticeExitGamePlayPopup", &GameUIManager::_NoticeExitGamePlayPopup)
+      .field("_basicOrthographic", &GameUIManager::_basicOrthographic);
   r.add<PotedBallsGUIController>("PotedBallsGUIController")
       .field("iconTemplate", &PotedBallsGUIController::iconTemplate)
       .field("sprite", &PotedBallsGUIController::sprite)

@@ -1,8 +1,12 @@
 #include "match/game_controller_script.h"
 
 #include "match/call_pocket.h"
+#include "match/game_ui_manager.h"
 #include "rules_scenario.h"
+#include "runtime/input/scripted_input.h"
 #include "runtime/render/image.h"
+#include "ui/base_popup.h"
+#include "ui/popup_manager.h"
 
 // The shot clocks, the bubble's spacing, the turn messages, the called
 // pocket and the rings, on the game table with its real clock.
@@ -203,6 +207,38 @@ TEST_F(RulesTable, RingsMarkTheBallsTheShooterMayPlay) {
   EXPECT_EQ(shownRings(), (std::vector<int>{8})) << "group cleared: the eight";
   clock().UpdateCircleHighlightBall(false);
   EXPECT_EQ(shownRings(), (std::vector<int>{9}));
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- the back key
+
+namespace {
+
+TEST_F(RulesTable, TheBackKeyClosesThePopupOnTopOrAsksToLeave) {
+  auto& exitObject = engine->createObject("ExitPopup");
+  auto& exitPopup = exitObject.addComponent<BasePopup>();
+  auto& other = engine->createObject("OtherPopup").addComponent<BasePopup>();
+  auto& ui = engine->createObject("GameUIManager").addComponent<GameUIManager>();
+  ui._NoticeExitGamePlayPopup = &exitObject;
+  engine->runFrames(2);
+  ASSERT_FALSE(exitPopup.showing());
+
+  rt::ScriptedInput keys(*engine);
+  keys.back().wait(30);
+  keys.run();
+  EXPECT_TRUE(exitPopup.showing()) << "nothing open: the exit question";
+  EXPECT_EQ(PopupManager::Instance().popupShowing().front(), &exitPopup);
+
+  keys.back().wait(30);
+  keys.run();
+  EXPECT_FALSE(exitPopup.showing()) << "the next press closes it";
+
+  other.Show(true);
+  keys.back().wait(2).back().wait(30);
+  keys.run();
+  EXPECT_FALSE(other.showing()) << "the popup on top closes";
+  EXPECT_FALSE(exitPopup.showing()) << "the second press came within 0.2 s and is ignored";
 }
 
 }  // namespace
