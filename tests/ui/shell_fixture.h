@@ -76,10 +76,29 @@ class ShellFixture : public ::testing::Test {
   GameManager& gm() { return GameManager::Instance(); }
   DataManager& profile() { return DataManager::Instance(); }
 
+  /// The object at the path of names from a root, hidden ones included.
   rt::GameObject& object(const std::string& path) {
-    rt::GameObject* o = rt::GameObject::find(path);
-    if (!o) throw std::runtime_error("no object " + path);
-    return *o;
+    rt::GameObject* found = nullptr;
+    std::size_t start = 0;
+    while (start <= path.size()) {
+      std::size_t end = path.find('/', start);
+      std::string name = path.substr(start, end == std::string::npos ? std::string::npos : end - start);
+      rt::GameObject* next = nullptr;
+      if (!found) {
+        for (const auto& o : engine->objects()) {
+          if (!o->parentObject() && !o->destroyed() && o->name() == name) next = o.get();
+        }
+      } else {
+        for (rt::Transform* c : found->transform().children()) {
+          if (c->gameObject().name() == name && !c->gameObject().destroyed()) next = &c->gameObject();
+        }
+      }
+      if (!next) throw std::runtime_error("no object " + path);
+      found = next;
+      if (end == std::string::npos) break;
+      start = end + 1;
+    }
+    return *found;
   }
   template <class T>
   T& component(const std::string& path) {
