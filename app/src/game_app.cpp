@@ -26,7 +26,9 @@ namespace {
 constexpr std::uint64_t kDefaultHeadlessFrames = 600;
 // a second of game time, so scenes have settled when the picture is taken
 constexpr std::uint64_t kDefaultScreenshotFrames = 60;
-constexpr const char* kStartScene = "Game";
+constexpr const char* kStartScene = "Menu";
+// the table, for the flags that start a match straight away
+constexpr const char* kTableScene = "Game";
 // an empty scene, for runs that need only the loop
 constexpr const char* kEmptyScene = "Empty";
 
@@ -115,7 +117,10 @@ int runGame(const CommandLine& options, const std::string& programPath) {
   }
   rt::Engine engine(std::move(config));
   registerScenes(engine);
-  prepareLocalMatch(options.vsComputer || options.autoplay, options.table);
+  // the menu sets up every match it starts; the flags that skip it set one up here
+  bool straightToTable = options.vsComputer || options.autoplay || options.breakShot || !options.simulate.empty();
+  std::string scene = !options.scene.empty() ? options.scene : (straightToTable ? kTableScene : kStartScene);
+  if (scene == kTableScene) prepareLocalMatch(options.vsComputer || options.autoplay, options.table);
   if (std::string why; !setUpGameModules(engine, windowed, why)) {
     std::cerr << "pool: cannot start: " << why << '\n';
     return 1;
@@ -128,7 +133,6 @@ int runGame(const CommandLine& options, const std::string& programPath) {
     }
   }
 
-  std::string scene = options.scene.empty() ? kStartScene : options.scene;
   if (!engine.loadSceneNow(scene)) {
     std::cerr << "pool: cannot start: scene '" << scene << "' could not be loaded (see the log)\n";
     return 1;
