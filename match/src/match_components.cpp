@@ -5,6 +5,7 @@
 #include "match/cue_controller.h"
 #include "match/dont_go_throught_things.h"
 #include "match/fake_shadow_controller.h"
+#include "match/find_new_white_ball_position.h"
 #include "match/game_controller_script.h"
 #include "match/game_ui_manager.h"
 #include "match/lock_z_position.h"
@@ -121,6 +122,7 @@ void registerMatchComponents(rt::ComponentRegistry& r) {
       .field("_namePlayer2", &GameControllerScript::_namePlayer2)
       .field("_avatarSprite", &GameControllerScript::_avatarSprite)
       .field("_listAvatarSprite", &GameControllerScript::_listAvatarSprite);
+  r.add<FindNewWhiteBallPosition>("FindNewWhiteBallPosition").field("ballHand", &FindNewWhiteBallPosition::ballHand);
   r.add<GameUIManager>("GameUIManager")
       .field("_potsFake", &GameUIManager::_potsFake)
       .field("_chatButton", &GameUIManager::_chatButton)

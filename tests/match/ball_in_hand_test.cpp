@@ -1,5 +1,6 @@
 #include "match/cue_controller.h"
 
+#include "match/find_new_white_ball_position.h"
 #include "rules_scenario.h"
 #include "runtime/input/scripted_input.h"
 #include "runtime/render/camera.h"
@@ -26,6 +27,7 @@ class BallInHand : public RulesTable {
 
 TEST_F(BallInHand, TheBreakerPlacesTheCueBallBehindTheHeadString) {
   ASSERT_TRUE(gm().hasCueInHand()) << "the breaker starts with the cue ball in hand";
+  const float markerZ = gm().ballHand->transform().position().z;
   EXPECT_TRUE(gm().ballHand->activeSelf());
   struct Row {
     const char* name;
@@ -56,6 +58,7 @@ TEST_F(BallInHand, TheBreakerPlacesTheCueBallBehindTheHeadString) {
     EXPECT_FALSE(cue->whiteBallLimits->activeSelf());
     EXPECT_TRUE(gm().ballHand->activeSelf());
     EXPECT_NEAR(gm().ballHand->transform().position().x, at(0).x, 1e-4) << "the marker rides with the ball";
+    EXPECT_NEAR(gm().ballHand->transform().position().z, markerZ, 1e-4) << "at its own depth";
   }
 }
 
@@ -146,6 +149,27 @@ TEST_F(BallInHand, ThePottedCueBallComesBackAtItsSpotShiftedUntilClear) {
     engine->runFrames(60);
     EXPECT_TRUE(ball(0).activeSelf()) << "a pending hide from the pot does not hide it again";
   }
+}
+
+TEST_F(BallInHand, TheProbeStepsTowardsTheHeadUntilNoBallOverlapsIt) {
+  place({{0, 3, -2}, {1, 0, -0.69f}, {2, -0.3f, -0.69f}, {8, 4, 1}});
+  auto& probeObject = engine->createObject("Probe");
+  auto& sphere = probeObject.addComponent<rt::SphereCollider>();
+  sphere.setRadius(0.19f);
+  sphere.setIsTrigger(true);
+  auto& probe = probeObject.addComponent<FindNewWhiteBallPosition>();
+  probe.ballHand = gm().ballHand;
+  rt::LogCapture log;
+  probe.findNewPosition();
+  for (int frame = 0; frame < 120 && probe.findNew; ++frame) engine->runFrame();
+  ASSERT_FALSE(probe.findNew) << "the search ended";
+  EXPECT_TRUE(log.contains("Trigger enter"));
+  rt::Vec3 p = at(0);
+  EXPECT_NEAR(p.y, -0.69f, 1e-4);
+  EXPECT_LT(p.x, -0.3f - 0.38f + 1e-3f) << "clear of both balls (their radii and the probe's)";
+  EXPECT_GT(p.x, -1.2f) << "but no further than it had to go";
+  EXPECT_TRUE(ball(0).activeSelf());
+  EXPECT_NEAR(gm().ballHand->transform().position().x, p.x, 1e-4);
 }
 
 }  // namespace

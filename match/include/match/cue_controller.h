@@ -141,6 +141,8 @@ class CueController : public rt::Behaviour, public rt::MouseHandler {
   void getNewBlackBallPosition();
   /// Shows or hides the ball-in-hand marker and the cue ball's first child.
   void showBallHand(bool marker, bool extra);
+  /// Puts the marker over the cue ball (its own depth kept).
+  void moveBallHandToCueBall();
   void onMouseDown() override;
   void onMouseDrag() override;
   void onMouseUp() override;

@@ -6,10 +6,12 @@
 #include "match/cue_controller.h"
 #include "match/dont_go_throught_things.h"
 #include "match/fake_shadow_controller.h"
+#include "match/find_new_white_ball_position.h"
 #include "match/game_manager.h"
 #include "match/lock_z_position.h"
 #include "runtime/engine.h"
 #include "runtime/input/input.h"
+#include "runtime/log.h"
 #include "runtime/physics/collider.h"
 #include "runtime/physics/rigidbody.h"
 #include "runtime/render/camera.h"
@@ -72,6 +74,12 @@ void CueController::showBallHand(bool marker, bool extra) {
   if (rt::GameObject* e = gm.extraCollisionWhiteBall()) e->setActive(extra);
 }
 
+void CueController::moveBallHandToCueBall() {
+  if (!ballHand) return;
+  rt::Vec3 p = transform().position();
+  ballHand->transform().setPosition({p.x, p.y, ballHand->transform().position().z});
+}
+
 void CueController::getNewWhiteBallPosition(bool center) {
   resetBody(gameObject());
   float x = center ? 0.0f : kHeadSpotX;
@@ -85,7 +93,7 @@ void CueController::getNewWhiteBallPosition(bool center) {
   }
   if (auto* sphere = gameObject().getComponent<rt::SphereCollider>()) sphere->setIsTrigger(false);
   gameObject().setActive(true);
-  if (ballHand) ballHand->transform().setPosition(transform().position());
+  moveBallHandToCueBall();
 }
 
 void CueController::getNewBlackBallPosition() {
@@ -147,7 +155,49 @@ void CueController::onMouseUp() {
   if (!gm.hasCueInHand()) return;
   movingWhiteBall = false;
   ShowAllControllers();
-  if (ballHand) ballHand->transform().setPosition(transform().position());
+  moveBallHandToCueBall();
   if (whiteBallLimits) whiteBallLimits->setActive(false);
   showBallHand(true, true);
+}
+
+// ---------------------------------------------------------------- the probe
+
+void FindNewWhiteBallPosition::findNewPosition() {
+  if (rt::GameObject* white = GameManager::Instance().whiteBall) resetBody(*white);
+  transform().setPosition({0, kSpotY, kBallZ});
+  findNew = true;
+}
+
+void FindNewWhiteBallPosition::update() {
+  if (!findNew) return;
+  newPos = transform().position();
+  if (triggerCollides) {
+    // one step a frame, so the physics can say whether the new place is free
+    transform().setPosition({newPos.x - 0.1f, newPos.y, newPos.z});
+    return;
+  }
+  findNew = false;
+  rt::GameObject* white = GameManager::Instance().whiteBall;
+  if (!white) return;
+  placeOnSpot(*white, newPos);
+  if (auto* lock = white->getComponent<LockZPosition>()) lock->ballActive = true;
+  white->setActive(true);
+  if (ballHand) {
+    rt::Vec3 h = ballHand->transform().position();
+    ballHand->transform().setPosition({newPos.x, newPos.y, h.z});
+  }
+}
+
+void FindNewWhiteBallPosition::onTriggerEnter(rt::Collider& other) {
+  if (!other.gameObject().tag().contains("Ball")) return;
+  rt::log::info("Trigger enter");
+  ++overlapping_;
+  triggerCollides = true;
+}
+
+void FindNewWhiteBallPosition::onTriggerExit(rt::Collider& other) {
+  if (!other.gameObject().tag().contains("Ball")) return;
+  rt::log::info("Trigger exit");
+  overlapping_ = std::max(0, overlapping_ - 1);
+  triggerCollides = overlapping_ > 0;
 }

@@ -67,7 +67,7 @@ void CueController::setTurnOffline(bool showTurnMessage) {
     }
     if (!result) {
       if (clock) clock->resetTimers(gm.offlinePlayerTurn, showTurnMessage);
-      if (ballHand) ballHand->transform().setPosition(transform().position());
+      moveBallHandToCueBall();
       bool human = gm.offlinePlayerTurn == 1 || gm.GameMode() == GameMode::Practice;
       showBallHand(true, human);
       gm.setHasCueInHand(human);
