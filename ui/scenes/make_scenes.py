@@ -151,8 +151,6 @@ def menu():
                 obj("Label", [stretch(), text("PLAY", 46, WHITE, 4, True, False, outline=2)])]),
             obj("Info", [rect((1, 1), None, (0.5, 0.5), (-50, -50), (80, 80)), image("icon_info", ray=True, aspect=True),
                          {"type": "Button", "onClick": info}])]
-        if i == 3:
-            kids.insert(3, obj("Rule", [rect(pos=(0, -76), size=(460, 36)), text("Call the 8 ball!", 28, WHITE, 4)]))
         tables.append(obj("Table%d" % i, [rect(pos=(-900 + 600 * i, -40), size=(540, 660)),
                                          image("ui_panel", ray=True, sliced=True),
                                          {"type": "Button", "transition": 0},
@@ -302,7 +300,7 @@ def winner():
     P = "Popups"
 
     def panel(name, x, mine):
-        return obj(name, [rect(pos=(x, 20), size=(620, 700)), image("ui_panel", sliced=True),
+        return obj(name, [rect(pos=(x, -30), size=(620, 680)), image("ui_panel", sliced=True),
             {"type": "Animator", "states": [
                 {"name": "WinnerOpponentAnimation", "next": "WinnerIdle", "tweens": [
                     {"tween": "fade", "target": "Ribbon", "from": 0, "to": 1, "duration": 0.4},
@@ -311,8 +309,8 @@ def winner():
                     {"property": "scale", "target": "Ribbon", "keys": [
                         {"time": 0, "value": [1, 1, 1]}, {"time": 0.8, "value": [1.06, 1.06, 1]},
                         {"time": 1.6, "value": [1, 1, 1]}]}]}]}], [
-            obj("Ribbon", [rect((0.5, 1), None, (0.5, 0.5), (0, 10), (560, 140)), image("result_banner_win", color="#ffffff00")], [
-                obj("Label", [rect(pos=(0, 14), size=(400, 70)), text("WINNER", 52, "#5a3a00" + "00", 4, True, False)])]),
+            obj("Ribbon", [rect((0.5, 1), None, (0.5, 0.5), (0, 0), (560, 140)), image("result_banner_win", color="#ffffff00")], [
+                obj("Label", [rect(pos=(0, 0), size=(400, 70)), text("WINNER", 52, "#5a3a00" + "00", 4, True, False)])]),
             obj("GoldFrame", [rect(pos=(0, 150), size=(290, 290)), image("gold_frame", sliced=True)]),
             obj("Avatar", [rect(pos=(0, 150), size=(230, 230)), image("avatar_0" if mine else "avatar_default_male", aspect=True)]),
             obj("Name", [rect(pos=(0, -40), size=(560, 70)), text("Player", 50, WHITE, 4, True, False, outline=2)]),
@@ -326,7 +324,7 @@ def winner():
     center = obj("Prize", [rect(pos=(0, 60), size=(420, 360))], [
         obj("Vs", [rect(pos=(0, 110), size=(300, 140)), text("VS", 110, WHITE, 4, True, False, outline=4)]),
         obj("Label", [rect(pos=(0, -10), size=(300, 50)), text("PRIZE", 38, SOFT, 4, True)]),
-        obj("Value", [rect(pos=(0, -80), size=(380, 90))], [
+        obj("Value", [rect(pos=(0, -80), size=(300, 90))], [
             obj("Coin", [rect((0, 0.5), None, (0.5, 0.5), (40, 0), (76, 76)), image("coin", aspect=True)]),
             obj("Amount", [rect((0, 0), (1, 1), (0, 0.5), (90, 0), (-90, 0)), text("0", 64, GOLD, 3, True, False)])])])
 
