@@ -27,6 +27,7 @@ void ComputerOpponent::takeTable() {
 }
 
 void ComputerOpponent::awake() {
+  CueControllerAI::forgetRelease();
   if (rt::GameObject* white = rt::GameObject::find("WhiteBall")) cue_ = white->getComponent<CueController>();
   if (cue_) {
     cue_->startComputerAiming = [](CueController& cue) { CueControllerAI::startTurn(cue); };

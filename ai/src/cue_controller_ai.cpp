@@ -11,9 +11,15 @@
 
 namespace {
 
-rt::RoutineId& releaseRoutine() {
-  static rt::RoutineId id;
-  return id;
+// The computer's release in flight, on the engine that runs it (routine ids
+// start again with every engine).
+struct Release {
+  const rt::Engine* engine = nullptr;
+  rt::RoutineId id;
+};
+Release& releaseRoutine() {
+  static Release release;
+  return release;
 }
 
 // The search ends here without a shot: the cue goes back to the player's controls.
@@ -25,7 +31,9 @@ void endWithoutShot(CueController& cue) {
 
 // The full-power release runs on by itself on the power meter.
 void release(CueController& cue) {
-  if (ShotPowerScript* meter = cue.ShotPowerIndicator) releaseRoutine() = meter->startCoroutine(meter->ShotPowerFullAI());
+  if (ShotPowerScript* meter = cue.ShotPowerIndicator) {
+    releaseRoutine() = {&meter->gameObject().engine(), meter->startCoroutine(meter->ShotPowerFullAI())};
+  }
   AILogicManager::Instance().ListEulerAngleOfCue().clear();
   cue.isAITurn = false;
 }
@@ -52,8 +60,11 @@ bool firstObjectLegal(const CueController& cue) {
 }  // namespace
 
 bool CueControllerAI::releaseRunning() {
-  return releaseRoutine() && rt::Engine::exists() && rt::Engine::current().routineRunning(releaseRoutine());
+  const Release& r = releaseRoutine();
+  return r.id && rt::Engine::exists() && r.engine == &rt::Engine::current() && rt::Engine::current().routineRunning(r.id);
 }
+
+void CueControllerAI::forgetRelease() { releaseRoutine() = {}; }
 
 void CueControllerAI::startTurn(CueController& cue) {
   GameManager& gm = GameManager::Instance();

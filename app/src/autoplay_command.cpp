@@ -73,6 +73,7 @@ AutoplayMatch playAutoplayMatch(rt::Engine& engine, int match, int table, std::u
   double turnStart = simStart;
   bool inShot = false;
   int seat = 1;
+  int turn = gm.offlinePlayerTurn;
   while (true) {
     engine.runFrame();
     CueController* cue = gm.cueController;
@@ -110,6 +111,7 @@ AutoplayMatch playAutoplayMatch(rt::Engine& engine, int match, int table, std::u
       potted.clear();
       bubbles.clear();
       turnStart = engine.time().time;
+      turn = gm.offlinePlayerTurn;
       if (decided) {
         result.winner = winnerSeat();
         break;
@@ -118,6 +120,12 @@ AutoplayMatch playAutoplayMatch(rt::Engine& engine, int match, int table, std::u
         result.stopped = "no winner after " + std::to_string(limits.maxShots) + " shots";
         break;
       }
+    }
+    if (!inShot && gm.offlinePlayerTurn != turn) {
+      ++result.timeouts;
+      rt::log::warn("autoplay: match {}: seat {} ran out of time", match, turn);
+      turn = gm.offlinePlayerTurn;
+      turnStart = engine.time().time;
     }
     if (!inShot && engine.time().time - turnStart > limits.maxTurnSeconds) {
       result.stopped = "a turn of seat " + std::to_string(gm.offlinePlayerTurn) + " never struck";
@@ -144,6 +152,7 @@ nlohmann::ordered_json autoplayMatchJson(const AutoplayMatch& m) {
   j["winner"] = m.winner ? nlohmann::ordered_json(m.winner) : nlohmann::ordered_json(nullptr);
   j["shots"] = m.shots;
   j["fouls"] = m.fouls;
+  j["timeouts"] = m.timeouts;
   j["simulatedSeconds"] = roundMillis(m.simulatedSeconds);
   if (!m.stopped.empty()) j["stopped"] = m.stopped;
   j["wallSeconds"] = roundMillis(m.wallSeconds);

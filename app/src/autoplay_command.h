@@ -21,6 +21,8 @@ struct AutoplayMatch {
   int winner = 0;
   int shots = 0;
   int fouls = 0;
+  /// Turns that passed without a shot (the shot clock ran out).
+  int timeouts = 0;
   double simulatedSeconds = 0;
   double wallSeconds = 0;
   /// Why the match was stopped without a winner ("" when it ended).

@@ -21,6 +21,8 @@ class CueControllerAI {
   static void startTurn(CueController& cue);
   /// The computer's full-power release has been started and has not ended yet.
   static bool releaseRunning();
+  /// A new table: no release of an earlier one is in flight.
+  static void forgetRelease();
 
   static constexpr float kShotPause = 0.5f;
   static constexpr float kStepPause = 0.01f;
