@@ -5,6 +5,7 @@
 #include "economy/gold_format.h"
 #include "runtime/render/text.h"
 #include "shell_fixture.h"
+#include "ui/audio_controller.h"
 #include "ui/main_menu_manager.h"
 #include "ui/winner_controller_script.h"
 
@@ -40,6 +41,10 @@ TEST_F(OfflineLoop, MenuTableMatchWinnerSceneAndBack) {
   eightLeftForPlayerOne();
   strikeUp();
   ASSERT_TRUE(runUntilScene("Winner", 30)) << "the banner moves on to the winner scene";
+  int controllers = 0;
+  for (const auto& o : engine->objects()) controllers += o->name() == "AudioController" && !o->destroyed();
+  EXPECT_EQ(controllers, 1) << "one click-sound controller, kept from the menu";
+  ASSERT_NE(AudioController::Instance(), nullptr);
   EXPECT_EQ(gm().PlayerWon, Player::_1);
   std::uint64_t bonus = WinnerControllerScript::OfflineBonus(200, gm().cueBonus);
   EXPECT_EQ(profile().GoldHave(), gold + 200 + bonus);

@@ -2,6 +2,8 @@
 
 #include "runtime/render/image.h"
 #include "runtime/render/text.h"
+#include "runtime/scene_document.h"
+#include "runtime/ui/button.h"
 #include "shell_fixture.h"
 #include "ui/bi_button_8ball.h"
 #include "ui/notice_popups.h"
@@ -114,6 +116,39 @@ TEST_F(Popups, ATableButtonDarkensWhileHeld) {
   script->run(1);
   EXPECT_NEAR(component<rt::Text>(table + "/Room").color().r, 1, 1e-4);
   EXPECT_EQ(engine->activeSceneName(), "Menu");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Popups, TheLeaveMatchPopupGrowsInAndOut) {
+  rt::GameObject* root = rt::instantiate(rt::TemplateRef{"templates/notice_exit_gameplay_popup.json"},
+                                         &object("Popups").transform());
+  ASSERT_NE(root, nullptr);
+  auto& popup = *root->getComponent<NoticeExitGamePlayPopup>();
+  rt::GameObject& panel = object("Popups/NoticeExitGamePlayPopup/ExitGamePanel");
+  auto& background = component<rt::Button>("Popups/NoticeExitGamePlayPopup/ExitGameBlackBG");
+  engine->runFrame();
+  EXPECT_EQ(root->transform().localScale().x, 0);
+  EXPECT_FALSE(panel.activeSelf());
+
+  popup.UpdateRatioScale(0.8f);
+  popup.Show(true);
+  popup.Show(true);
+  EXPECT_EQ(PopupManager::Instance().popupShowing().size(), 1u);
+  EXPECT_EQ(root->transform().localScale().x, 1);
+  EXPECT_FALSE(background.interactable()) << "the background waits for the panel";
+  engine->runFrames(40);
+  EXPECT_NEAR(panel.transform().localScale().x, 0.8f, 1e-3);
+  EXPECT_TRUE(background.interactable());
+
+  // the back key's way out: the top popup closes
+  PopupManager::Instance().CloseOnePopup();
+  EXPECT_FALSE(PopupManager::Instance().HavePopupShowing());
+  engine->runFrames(40);
+  EXPECT_EQ(root->transform().localScale().x, 0);
+  EXPECT_FALSE(panel.activeSelf());
 }
 
 }  // namespace
