@@ -146,10 +146,13 @@ TEST_F(Seats, APersonsSeatIsNeverPlayedByTheComputer) {
   EXPECT_EQ(cue->steps, ShotPowerScript::kFullSteps);
 }
 
+std::filesystem::path cliDataDir() {
+  return std::filesystem::temp_directory_path() / ("pool-ai-cli-" + std::to_string(::getpid()));
+}
+
 std::string runPool(const std::string& args) {
-  std::string command = std::string(POOL_PROGRAM) + " --headless --assets " POOL_BUILD_ASSETS " --data-dir " +
-                        (std::filesystem::temp_directory_path() / ("pool-ai-cli-" + std::to_string(::getpid()))).string() +
-                        " " + args + " 2>/dev/null";
+  std::string command = std::string(POOL_PROGRAM) + " --headless --assets '" POOL_BUILD_ASSETS "' --data-dir '" +
+                        cliDataDir().string() + "' " + args + " 2>/dev/null";
   std::unique_ptr<FILE, int (*)(FILE*)> pipe(::popen(command.c_str(), "r"), ::pclose);
   std::string out;
   if (!pipe) return out;
@@ -163,6 +166,7 @@ TEST(AutoplayCommand, TheSameSeedPrintsTheSameMatchesApartFromWallTime) {
   std::string a = runPool("--autoplay --seed 5 --table 2 --matches 2");
   std::string b = runPool("--autoplay --seed 5 --table 2 --matches 2");
   std::string c = runPool("--autoplay --seed 6 --table 2 --matches 2");
+  std::filesystem::remove_all(cliDataDir());
   std::regex wall(R"("wallSeconds":[0-9.e+-]+)");
   auto strip = [&](const std::string& s) { return std::regex_replace(s, wall, "\"wallSeconds\":_"); };
   ASSERT_FALSE(a.empty());
