@@ -20,6 +20,7 @@
 #include "match/you_win_message.h"
 #include "runtime/audio/audio_source.h"
 #include "runtime/component_registry.h"
+#include "runtime/ui/ui_event.h"
 #include "runtime/render/image.h"
 #include "runtime/render/sprite_renderer.h"
 #include "runtime/render/text.h"
@@ -128,7 +129,9 @@ void registerMatchComponents(rt::ComponentRegistry& r) {
       .field("_chatButton", &GameUIManager::_chatButton)
       .field("_mainCamera", &GameUIManager::_mainCamera)
       .field("_NoticeExitGamePlayPopup", &GameUIManager::_NoticeExitGamePlayPopup)
-      .field("_basicOrthographic", &GameUIManager::_basicOrthographic);
+      .field("_basicOrthographic", &GameUIManager::_basicOrthographic)
+      .field("menuScene", &GameUIManager::menuScene);
+  rt::UiActions::add<GameUIManager>("GameUIManager", "LeaveMatch", &GameUIManager::LeaveMatch);
   r.add<PotedBallsGUIController>("PotedBallsGUIController")
       .field("iconTemplate", &PotedBallsGUIController::iconTemplate)
       .field("sprite", &PotedBallsGUIController::sprite)

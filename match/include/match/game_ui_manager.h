@@ -3,6 +3,7 @@
 // leave the match. Also hands the scene's pocket markers to the computer
 // player and fits the exit popup to small camera sizes.
 
+#include <string>
 #include <vector>
 
 #include "runtime/behaviour.h"
@@ -23,6 +24,11 @@ class GameUIManager : public rt::Behaviour {
   /// The camera size the exit popup is laid out for.
   float _basicOrthographic = 0;
   float _ortographicNow = 0;
+  /// Where leaving the match goes.
+  std::string menuScene = "Menu";
+
+  /// Gives up the match and goes back to the menu (the exit popup's leave button).
+  void LeaveMatch();
 
  protected:
   void awake() override;
