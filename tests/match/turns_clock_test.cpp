@@ -219,7 +219,8 @@ TEST_F(RulesTable, TheBackKeyClosesThePopupOnTopOrAsksToLeave) {
   auto& exitObject = engine->createObject("ExitPopup");
   auto& exitPopup = exitObject.addComponent<BasePopup>();
   auto& other = engine->createObject("OtherPopup").addComponent<BasePopup>();
-  auto& ui = engine->createObject("GameUIManager").addComponent<GameUIManager>();
+  // the game scene's own back-key handler, pointed at this test's popup
+  auto& ui = *engine->find("GameUI")->getComponent<GameUIManager>();
   ui._NoticeExitGamePlayPopup = &exitObject;
   engine->runFrames(2);
   ASSERT_FALSE(exitPopup.showing());
