@@ -20,7 +20,6 @@
 #include "match/you_win_message.h"
 #include "runtime/audio/audio_source.h"
 #include "runtime/component_registry.h"
-#include "runtime/ui/ui_event.h"
 #include "runtime/render/image.h"
 #include "runtime/render/sprite_renderer.h"
 #include "runtime/render/text.h"
@@ -129,9 +128,7 @@ void registerMatchComponents(rt::ComponentRegistry& r) {
       .field("_chatButton", &GameUIManager::_chatButton)
       .field("_mainCamera", &GameUIManager::_mainCamera)
       .field("_NoticeExitGamePlayPopup", &GameUIManager::_NoticeExitGamePlayPopup)
-      .field("_basicOrthographic", &GameUIManager::_basicOrthographic)
-      .field("menuScene", &GameUIManager::menuScene);
-  rt::UiActions::add<GameUIManager>("GameUIManager", "LeaveMatch", &GameUIManager::LeaveMatch);
+      .field("_basicOrthographic", &GameUIManager::_basicOrthographic);
   r.add<PotedBallsGUIController>("PotedBallsGUIController")
       .field("iconTemplate", &PotedBallsGUIController::iconTemplate)
       .field("sprite", &PotedBallsGUIController::sprite)

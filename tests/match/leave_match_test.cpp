@@ -2,6 +2,7 @@
 
 #include "game_fixture.h"
 #include "runtime/input/scripted_input.h"
+#include "ui/notice_popups.h"
 #include "ui/popup_manager.h"
 
 namespace {
@@ -15,9 +16,10 @@ TEST_F(LeaveMatch, TheBackKeyAsksAndLeavingGoesToTheMenu) {
   EXPECT_TRUE(PopupManager::Instance().HavePopupShowing()) << "the back key asks whether to leave";
   rt::GameObject* ui = engine->find("GameUI");
   ASSERT_NE(ui, nullptr);
-  ASSERT_NE(ui->getComponent<GameUIManager>()->_NoticeExitGamePlayPopup, nullptr) << "the popup is in the scene";
+  rt::GameObject* exit = ui->getComponent<GameUIManager>()->_NoticeExitGamePlayPopup;
+  ASSERT_NE(exit, nullptr) << "the popup is in the scene";
   GameManager::Instance().offlinePlayerTurn = 2;
-  ui->getComponent<GameUIManager>()->LeaveMatch();
+  exit->getComponent<NoticeExitGamePlayPopup>()->LeaveMatch();  // the leave button
   engine->runFrame();
   EXPECT_EQ(engine->activeSceneName(), "Menu");
   EXPECT_EQ(GameManager::Instance().offlinePlayerTurn, 1) << "the match state is fresh";

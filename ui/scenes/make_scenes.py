@@ -409,7 +409,7 @@ def exit_template():
                     obj("Title", [rect((0.5, 1), None, (0.5, 0.5), (0, -52), (740, 80)), text("LEAVE MATCH", 48, GOLD, 4, True, False, outline=2)]),
                     obj("ExitGameMessage", [rect(pos=(0, 30), size=(760, 160)),
                                             text("Leave this match? The stake is not returned.", 42, WHITE, 4)]),
-                    button("Leave", (-190, 70), (320, 104), "LEAVE", [call("GameUI", "GameUIManager", "LeaveMatch")],
+                    button("Leave", (-190, 70), (320, 104), "LEAVE", [call(R, "NoticeExitGamePlayPopup", "LeaveMatch")],
                            kind="secondary", amin=(0.5, 0)),
                     button("Stay", (190, 70), (320, 104), "STAY", [call(R, "NoticeExitGamePlayPopup", "Hide")], amin=(0.5, 0))])])]}
 

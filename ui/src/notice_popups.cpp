@@ -1,5 +1,7 @@
 #include "ui/notice_popups.h"
 
+#include "match/game_manager.h"
+
 #include "runtime/engine.h"
 #include "runtime/render/text.h"
 #include "runtime/tween/tween.h"
@@ -56,4 +58,10 @@ void NoticeExitGamePlayPopup::Show(bool value) {
     PopupManager::Instance().RemovePopup();
   }
   playClick();
+}
+
+void NoticeExitGamePlayPopup::LeaveMatch() {
+  PopupManager::Instance().Reset();
+  GameManager::Instance().resetAllData();
+  gameObject().engine().loadScene(menuScene);
 }

@@ -55,6 +55,7 @@ void registerUiShellComponents(rt::ComponentRegistry& r) {
       .field("_blackBG", &NoticeExitGamePlayPopup::_blackBG)
       .field("_basicRatio", &NoticeExitGamePlayPopup::_basicRatio);
   popupActions("NoticeExitGamePlayPopup");
+  rt::UiActions::add<NoticeExitGamePlayPopup>("NoticeExitGamePlayPopup", "LeaveMatch", &NoticeExitGamePlayPopup::LeaveMatch);
 
   r.add<RulesGamePopup>("RulesGamePopup")
       .field("_animator", own<RulesGamePopup>(&RulesGamePopup::_animator))

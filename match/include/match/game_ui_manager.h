@@ -24,11 +24,6 @@ class GameUIManager : public rt::Behaviour {
   /// The camera size the exit popup is laid out for.
   float _basicOrthographic = 0;
   float _ortographicNow = 0;
-  /// Where leaving the match goes.
-  std::string menuScene = "Menu";
-
-  /// Gives up the match and goes back to the menu (the exit popup's leave button).
-  void LeaveMatch();
 
  protected:
   void awake() override;

@@ -1,7 +1,6 @@
 #include "match/game_ui_manager.h"
 
 #include "match/data_game_manager.h"
-#include "match/game_manager.h"
 #include "runtime/engine.h"
 #include "runtime/input/input.h"
 #include "runtime/render/camera.h"
@@ -38,10 +37,4 @@ void GameUIManager::update() {
   }
   auto* exit = _NoticeExitGamePlayPopup ? _NoticeExitGamePlayPopup->getComponent<BasePopup>() : nullptr;
   if (exit) exit->Show(true);
-}
-
-void GameUIManager::LeaveMatch() {
-  PopupManager::Instance().Reset();
-  GameManager::Instance().resetAllData();
-  gameObject().engine().loadScene(menuScene);
 }

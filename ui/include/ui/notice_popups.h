@@ -56,6 +56,9 @@ class NoticeExitGamePlayPopup : public NoticeExitPopupBase {
   const char* typeName() const override { return "NoticeExitGamePlayPopup"; }
   void Show(bool value) override;
   void UpdateRatioScale(float ratio) { _basicRatio = ratio; }
+  /// The leave button: gives up the match and goes back to the menu with a fresh match state.
+  void LeaveMatch();
+  std::string menuScene = "Menu";
 
  protected:
   void awake() override;
