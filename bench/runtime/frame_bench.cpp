@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench_times.h"
 #include "frame_bench_plain.h"
 #include "runtime/engine.h"
 
@@ -44,34 +45,16 @@ void BM_PlainLoop(benchmark::State& state) {
 }
 BENCHMARK(BM_PlainLoop);
 
-// Prints the ratio of the two, measured in the same run.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs) {
-      if (r.benchmark_name() == "BM_EngineFrame") engine_ = r.GetAdjustedCPUTime();
-      if (r.benchmark_name() == "BM_PlainLoop") plain_ = r.GetAdjustedCPUTime();
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  void Finalize() override {
-    ConsoleReporter::Finalize();
-    if (engine_ > 0 && plain_ > 0) {
-      std::printf("engine frame / plain virtual loop, %d objects: %.2fx (goal: below 3x)\n", kObjects,
-                  engine_ / plain_);
-    }
-  }
-
- private:
-  double engine_ = 0, plain_ = 0;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
+  BenchTimes times;
+  benchmark::RunSpecifiedBenchmarks(&times);
+  double engine = times.cpu("BM_EngineFrame"), plain = times.cpu("BM_PlainLoop");
+  if (engine > 0 && plain > 0) {
+    std::printf("engine frame / plain virtual loop, %d objects: %.2fx (goal: below 3x)\n", kObjects, engine / plain);
+  }
   benchmark::Shutdown();
   return 0;
 }

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_times.h"
 #include "runtime/engine.h"
 #include "runtime/physics/physics.h"
 #include "runtime/physics/table_colliders.h"
@@ -136,29 +137,16 @@ void BM_BareBulletStep(benchmark::State& state) {
 }
 BENCHMARK(BM_BareBulletStep)->Unit(benchmark::kMillisecond);
 
-// Keeps each benchmark's time per iteration so main can print the ratio.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  std::map<std::string, double> perIteration;
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs) {
-      if (r.iterations > 0) perIteration[r.benchmark_name()] = r.real_accumulated_time / static_cast<double>(r.iterations);
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  auto game = reporter.perIteration.find("BM_GameStep");
-  auto bare = reporter.perIteration.find("BM_BareBulletStep");
-  if (game != reporter.perIteration.end() && bare != reporter.perIteration.end() && bare->second > 0) {
+  BenchTimes times;
+  benchmark::RunSpecifiedBenchmarks(&times);
+  double game = times.real("BM_GameStep"), bare = times.real("BM_BareBulletStep");
+  if (game > 0 && bare > 0) {
     std::printf("game physics step: %.2f us, bare Bullet step: %.2f us, ratio %.2fx (goal: under 2x)\n",
-                game->second / kStepsPerRun * 1e6, bare->second / kStepsPerRun * 1e6, game->second / bare->second);
+                game / kStepsPerRun * 1e6, bare / kStepsPerRun * 1e6, game / bare);
   }
   benchmark::Shutdown();
   return 0;

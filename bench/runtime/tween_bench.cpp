@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "bench_times.h"
 #include "runtime/engine.h"
 #include "runtime/tween/tween.h"
 
@@ -51,34 +52,18 @@ void BM_PlainEase(benchmark::State& state) {
 }
 BENCHMARK(BM_PlainEase);
 
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs) {
-      if (r.benchmark_name() == "BM_TweenFrame") tweens_ = r.GetAdjustedCPUTime();
-      if (r.benchmark_name() == "BM_PlainEase") plain_ = r.GetAdjustedCPUTime();
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  void Finalize() override {
-    ConsoleReporter::Finalize();
-    if (tweens_ > 0 && plain_ > 0) {
-      // a menu runs tens of tweens at once; the goal keeps a thousand well inside a frame
-      std::printf("tween frame / plain easing loop, %d tweens: %.2fx; %.1f ns a tween (goal: below 50 ns)\n",
-                  kTweens, tweens_ / plain_, tweens_ / kTweens);
-    }
-  }
-
- private:
-  double tweens_ = 0, plain_ = 0;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
+  BenchTimes times;
+  benchmark::RunSpecifiedBenchmarks(&times);
+  double tweens = times.cpu("BM_TweenFrame"), plain = times.cpu("BM_PlainEase");
+  if (tweens > 0 && plain > 0) {
+    // a menu runs tens of tweens at once; the goal keeps a thousand well inside a frame
+    std::printf("tween frame / plain easing loop, %d tweens: %.2fx; %.1f ns a tween (goal: below 50 ns)\n", kTweens,
+                tweens / plain, tweens / kTweens);
+  }
   benchmark::Shutdown();
   return 0;
 }
