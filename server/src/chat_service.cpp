@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "protocol/limits.h"
+#include "ws_replies.h"
 #include "protocol/text.h"
 
 namespace srv {
@@ -13,21 +14,6 @@ namespace limits = proto::limits;
 using proto::Json;
 
 namespace {
-
-const Json* idOf(const Json& msg) {
-  auto it = msg.find("id");
-  return it == msg.end() ? nullptr : &*it;
-}
-
-Json reply(const char* op, const Json& msg) {
-  Json j = rt::message(op);
-  if (const Json* id = idOf(msg)) j["id"] = *id;
-  return j;
-}
-
-void fail(WsSession& s, const Json& msg, const char* code, const std::string& why) {
-  s.sendError(code, why, msg.value("op", ""), idOf(msg));
-}
 
 // A list of names (channels or user ids), each 1..maxLen printable bytes.
 bool names(proto::Fields& f, const char* key, std::size_t maxLen, std::size_t maxCount, std::vector<std::string>& out) {

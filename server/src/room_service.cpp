@@ -6,6 +6,7 @@
 
 #include "log.h"
 #include "protocol/limits.h"
+#include "ws_replies.h"
 
 namespace srv {
 
@@ -15,21 +16,6 @@ namespace limits = proto::limits;
 using proto::Json;
 
 namespace {
-
-const Json* idOf(const Json& msg) {
-  auto it = msg.find("id");
-  return it == msg.end() ? nullptr : &*it;
-}
-
-Json reply(const char* op, const Json& msg) {
-  Json j = rt::message(op);
-  if (const Json* id = idOf(msg)) j["id"] = *id;
-  return j;
-}
-
-void fail(WsSession& s, const Json& msg, const char* code, const std::string& why) {
-  s.sendError(code, why, msg.value("op", ""), idOf(msg));
-}
 
 std::string randomRoomName() {
   unsigned char b[8];
