@@ -24,6 +24,7 @@ room service (WebSocket /v1/room) and the chat service (WebSocket /v1/chat).
   --ready-file PATH      write the bound port here once serving
   --workers N            storage and hashing threads (default 4)
   --hash-concurrency N   Argon2id hashes at once (default 2)
+  --hash-queue N         requests waiting for a hash before "busy" (default 64)
   --session-ttl SECONDS  backend session lifetime (default 86400)
   --token-ttl SECONDS    room/chat token lifetime (default 86400)
   --login-rate-ip N      login/register attempts per minute per address (default 30)
@@ -88,6 +89,7 @@ std::optional<Config> parseArgs(int argc, char** argv, int& exitCode) {
     else if (a == "--ready-file") c.readyFile = v;
     else if (a == "--workers") ok = number(v, c.workers) && c.workers > 0;
     else if (a == "--hash-concurrency") ok = number(v, c.hashConcurrency) && c.hashConcurrency > 0;
+    else if (a == "--hash-queue") ok = number(v, c.hashQueue) && c.hashQueue >= 0;
     else if (a == "--session-ttl") ok = number(v, c.sessionTtl) && c.sessionTtl > 0;
     else if (a == "--token-ttl") ok = number(v, c.tokenTtl) && c.tokenTtl > 0;
     else if (a == "--login-rate-ip") ok = number(v, c.loginRatePerIp) && c.loginRatePerIp > 0, c.loginBurstPerIp = c.loginRatePerIp;

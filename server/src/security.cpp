@@ -22,7 +22,7 @@ std::string tokenHash(std::string_view token) {
   return hex;
 }
 
-PasswordHasher::PasswordHasher(int concurrency, int queue) : concurrency_(concurrency), queue_(queue) {
+PasswordHasher::PasswordHasher(int concurrency, int queue) : gate_(concurrency, queue) {
   std::string pw = newToken();
   char out[crypto_pwhash_STRBYTES];
   if (crypto_pwhash_str(out, pw.data(), pw.size(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
@@ -31,37 +31,21 @@ PasswordHasher::PasswordHasher(int concurrency, int queue) : concurrency_(concur
   dummy_ = out;
 }
 
-bool PasswordHasher::acquire() {
-  std::unique_lock lock(m_);
-  if (running_ >= concurrency_ && waiting_ >= queue_) return false;
-  ++waiting_;
-  cv_.wait(lock, [&] { return running_ < concurrency_; });
-  --waiting_;
-  ++running_;
-  return true;
-}
-
-void PasswordHasher::release() {
-  std::lock_guard lock(m_);
-  --running_;
-  cv_.notify_one();
-}
-
 std::optional<std::string> PasswordHasher::hash(std::string_view password) {
-  if (!acquire()) return std::nullopt;
+  ConcurrencyGate::Seat seat(gate_);
+  if (!seat.held()) return std::nullopt;
   char out[crypto_pwhash_STRBYTES];
   int rc = crypto_pwhash_str(out, password.data(), password.size(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
                              crypto_pwhash_MEMLIMIT_INTERACTIVE);
-  release();
   if (rc != 0) throw std::runtime_error("Argon2id hashing failed (out of memory?)");
   return std::string(out);
 }
 
 std::optional<bool> PasswordHasher::verify(const std::optional<std::string>& stored, std::string_view password) {
-  if (!acquire()) return std::nullopt;
+  ConcurrencyGate::Seat seat(gate_);
+  if (!seat.held()) return std::nullopt;
   const std::string& h = stored && !stored->empty() ? *stored : dummy_;
   bool ok = crypto_pwhash_str_verify(h.c_str(), password.data(), password.size()) == 0;
-  release();
   return ok && stored && !stored->empty();
 }
 

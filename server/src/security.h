@@ -3,13 +3,14 @@
 // full memory), random tokens stored only as hashes, and rate limits.
 
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+
+#include "concurrency_gate.h"
 
 namespace srv {
 
@@ -28,13 +29,11 @@ class PasswordHasher {
   /// an unknown account costs the same time as a wrong password. nullopt: busy.
   std::optional<bool> verify(const std::optional<std::string>& stored, std::string_view password);
 
+  /// The gate every hash and check passes through (visible for tests and load reports).
+  ConcurrencyGate& gate() { return gate_; }
+
  private:
-  bool acquire();
-  void release();
-  std::mutex m_;
-  std::condition_variable cv_;
-  int running_ = 0, waiting_ = 0;
-  const int concurrency_, queue_;
+  ConcurrencyGate gate_;
   std::string dummy_;
 };
 
