@@ -52,6 +52,11 @@ class PairFilter : public btOverlapFilterCallback {
 }  // namespace
 
 bool Dispatcher::needsCollision(const btCollisionObject* a, const btCollisionObject* b) {
+  // Nothing moves either of two solid non-dynamic objects apart (a kinematic
+  // ball resting on the rail, say), so their contact is never needed.
+  if (a->isStaticOrKinematicObject() && b->isStaticOrKinematicObject() && a->hasContactResponse() &&
+      b->hasContactResponse())
+    return false;
   return btCollisionDispatcher::needsCollision(a, b) && world_.pairAllowed(a, b);
 }
 
@@ -71,6 +76,13 @@ btPersistentManifold* Dispatcher::getNewManifold(const btCollisionObject* a, con
 World::World(Physics& physics) : physics_(physics) {
   config_ = std::make_unique<btDefaultCollisionConfiguration>();
   dispatcher_ = std::make_unique<Dispatcher>(config_.get(), *this);
+  // Balls touch the bed and the cushions (boxes) every step; the exact
+  // sphere-box test is several times cheaper than the general convex one.
+  sphereBox_ = std::make_unique<btSphereBoxCollisionAlgorithm::CreateFunc>();
+  boxSphere_ = std::make_unique<btSphereBoxCollisionAlgorithm::CreateFunc>();
+  boxSphere_->m_swapped = true;
+  dispatcher_->registerCollisionCreateFunc(SPHERE_SHAPE_PROXYTYPE, BOX_SHAPE_PROXYTYPE, sphereBox_.get());
+  dispatcher_->registerCollisionCreateFunc(BOX_SHAPE_PROXYTYPE, SPHERE_SHAPE_PROXYTYPE, boxSphere_.get());
   broadphase_ = std::make_unique<btDbvtBroadphase>();
   filter_ = std::make_unique<PairFilter>();
   solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();

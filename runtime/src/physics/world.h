@@ -2,6 +2,7 @@
 // The physics world behind rt::Physics: Bullet objects for every collider
 // and body, the step, and the contact bookkeeping. Private to the runtime.
 
+#include <BulletCollision/CollisionDispatch/btSphereBoxCollisionAlgorithm.h>
 #include <btBulletDynamicsCommon.h>
 
 #include <cstdint>
@@ -135,6 +136,7 @@ class World {
 
   Physics& physics_;
   std::unique_ptr<btDefaultCollisionConfiguration> config_;
+  std::unique_ptr<btCollisionAlgorithmCreateFunc> sphereBox_, boxSphere_;
   std::unique_ptr<Dispatcher> dispatcher_;
   std::unique_ptr<btDbvtBroadphase> broadphase_;
   std::unique_ptr<btOverlapFilterCallback> filter_;
