@@ -1,6 +1,7 @@
 #include "runtime/engine.h"
 
 #include <algorithm>
+#include <array>
 #include <cassert>
 
 #include "runtime/component_registry.h"
@@ -17,6 +18,32 @@ enum RoutinePhase { kPhaseFixed, kPhaseFrame, kPhaseEndOfFrame };
 // times within a microsecond count as reached, so float delays and summed
 // frame times do not slip a frame
 constexpr double kTimeEpsilon = 1e-6;
+
+// The enabled behaviours of an object, gathered before any of them is called
+// (a call may add or remove components). Contacts arrive every physics step,
+// so the usual handful lives inline instead of on the heap.
+class DeliveredBehaviours {
+ public:
+  explicit DeliveredBehaviours(const std::vector<std::unique_ptr<Component>>& components) {
+    for (auto& c : components) {
+      Behaviour* b = c->asBehaviour();
+      if (!b || !c->enableDelivered()) continue;
+      if (count_ < inline_.size()) inline_[count_++] = b;
+      else more_.push_back(b);
+    }
+  }
+  template <class F>
+  void each(F&& f) const {
+    for (std::size_t i = 0; i < count_; ++i) f(inline_[i]);
+    for (Behaviour* b : more_) f(b);
+  }
+
+ private:
+  std::array<Behaviour*, 8> inline_{};
+  std::size_t count_ = 0;
+  std::vector<Behaviour*> more_;
+};
+
 }  // namespace
 
 struct Engine::RoutineEntry {
@@ -60,6 +87,7 @@ Engine::~Engine() {
   routines_.clear();
   batch_.clear();
   modules_.clear();
+  moduleLookups_.clear();
   gCurrent = nullptr;
 }
 
@@ -94,14 +122,14 @@ void Engine::deliverEnable(Component& c) {
   c.onEnable();
   if (!c.started_) {
     queueStart(c);
-  } else if (auto* b = dynamic_cast<Behaviour*>(&c)) {
+  } else if (auto* b = c.asBehaviour()) {
     addToLists(*b);
   }
 }
 
 void Engine::deliverDisable(Component& c) {
   c.enableDelivered_ = false;
-  if (auto* b = dynamic_cast<Behaviour*>(&c)) removeFromLists(*b);
+  if (auto* b = c.asBehaviour()) removeFromLists(*b);
   c.onDisable();
 }
 
@@ -125,7 +153,7 @@ void Engine::runStarts() {
     c->startQueued_ = false;
     c->started_ = true;
     c->start();
-    if (auto* b = dynamic_cast<Behaviour*>(c); b && c->enableDelivered_) addToLists(*b);
+    if (auto* b = c->asBehaviour(); b && c->enableDelivered_) addToLists(*b);
   }
   std::erase(startQueue_, nullptr);
 }
@@ -228,7 +256,7 @@ void Engine::destroy(GameObject& object, float delaySeconds) {
   // a doomed object takes no more frame calls, so the loops need not ask
   std::function<void(GameObject&)> leaveLists = [&](GameObject& o) {
     for (auto& c : o.components_) {
-      if (auto* b = dynamic_cast<Behaviour*>(c.get())) removeFromLists(*b);
+      if (auto* b = c->asBehaviour()) removeFromLists(*b);
     }
     for (Transform* child : o.transform().children()) leaveLists(child->gameObject());
   };
@@ -305,7 +333,7 @@ void Engine::processDestroys() {
     GameObject& o = c->gameObject();
     if (o.destroyed_) continue;  // goes with its object
     if (c->enableDelivered_) deliverDisable(*c);
-    if (auto* b = dynamic_cast<Behaviour*>(c)) {
+    if (auto* b = c->asBehaviour()) {
       stopRoutinesOf(*b);
       cancelInvokes(*b, nullptr);
     }
@@ -341,7 +369,7 @@ void Engine::destroyNow(std::vector<GameObject*>& doomed) {
   }
   for (GameObject* o : all) {
     for (auto& c : o->components_) {
-      if (auto* b = dynamic_cast<Behaviour*>(c.get())) {
+      if (auto* b = c->asBehaviour()) {
         stopRoutinesOf(*b);
         cancelInvokes(*b, nullptr);
       }
@@ -424,7 +452,7 @@ void Engine::deliverPause() {
   for (auto& o : objects_) {
     if (o->destroyed_ || !o->activeInHierarchy()) continue;
     for (auto& c : o->components_) {
-      if (auto* b = dynamic_cast<Behaviour*>(c.get()); b && b->enableDelivered_) targets.push_back(b);
+      if (auto* b = c->asBehaviour(); b && b->enableDelivered_) targets.push_back(b);
     }
   }
   for (Behaviour* b : targets) {
@@ -521,37 +549,30 @@ void Engine::run() {
 
 EngineModule& Engine::addModule(std::unique_ptr<EngineModule> module) {
   modules_.push_back(std::move(module));
+  moduleLookups_.clear();
   return *modules_.back();
 }
 
 void Engine::sendCollision(GameObject& target, ContactPhase phase, const Collision& c) {
   if (target.destroyed_ || !target.activeInHierarchy()) return;
-  std::vector<Behaviour*> targets;
-  for (auto& comp : target.components_) {
-    if (auto* b = dynamic_cast<Behaviour*>(comp.get()); b && b->enableDelivered_) targets.push_back(b);
-  }
-  for (Behaviour* b : targets) {
+  DeliveredBehaviours(target.components_).each([&](Behaviour* b) {
     switch (phase) {
       case ContactPhase::Enter: b->onCollisionEnter(c); break;
       case ContactPhase::Stay: b->onCollisionStay(c); break;
       case ContactPhase::Exit: b->onCollisionExit(c); break;
     }
-  }
+  });
 }
 
 void Engine::sendTrigger(GameObject& target, ContactPhase phase, Collider& other) {
   if (target.destroyed_ || !target.activeInHierarchy()) return;
-  std::vector<Behaviour*> targets;
-  for (auto& comp : target.components_) {
-    if (auto* b = dynamic_cast<Behaviour*>(comp.get()); b && b->enableDelivered_) targets.push_back(b);
-  }
-  for (Behaviour* b : targets) {
+  DeliveredBehaviours(target.components_).each([&](Behaviour* b) {
     if (phase == ContactPhase::Exit) {
       b->onTriggerExit(other);
     } else if (phase == ContactPhase::Enter) {
       b->onTriggerEnter(other);
     }
-  }
+  });
 }
 
 // ---------------------------------------------------------------- delayed calls

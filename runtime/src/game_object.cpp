@@ -68,7 +68,7 @@ void GameObject::deliverActivation(bool nowActive) {
       if (c->enabled_ && !c->enableDelivered_) engine_.deliverEnable(*c);
     } else {
       if (c->enableDelivered_) engine_.deliverDisable(*c);
-      if (auto* b = dynamic_cast<Behaviour*>(c.get())) engine_.stopRoutinesOf(*b);
+      if (auto* b = c->asBehaviour()) engine_.stopRoutinesOf(*b);
     }
   }
   for (Transform* child : transform_.children()) {

@@ -15,6 +15,8 @@ namespace rt {
 
 class Behaviour : public Component {
  public:
+  Behaviour* asBehaviour() final { return this; }
+
   // ---- routines ----
   /// Starts a routine owned by this behaviour; it runs at once to its first wait.
   RoutineId startCoroutine(Routine routine);

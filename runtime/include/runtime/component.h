@@ -12,6 +12,8 @@ namespace rt {
 class GameObject;
 class Transform;
 
+class Behaviour;
+
 class Component {
  public:
   Component() = default;
@@ -27,6 +29,9 @@ class Component {
   Transform& transform() const;
   /// The component's registered type name ("" for types never registered).
   virtual const char* typeName() const { return ""; }
+  /// This component as a behaviour, or null (cheaper than a dynamic_cast on
+  /// paths that run for every contact).
+  virtual Behaviour* asBehaviour() { return nullptr; }
 
   bool enabled() const { return enabled_; }
   /// Enables or disables the component; enable/disable calls follow at once
@@ -34,6 +39,8 @@ class Component {
   void setEnabled(bool enabled);
   /// Enabled, and its object is active in the hierarchy.
   bool isActiveAndEnabled() const;
+  /// Its onEnable has run and no onDisable since: the engine delivers calls to it.
+  bool enableDelivered() const { return enableDelivered_; }
 
  protected:
   // Lifecycle calls, in this order: awake once (when the object is first

@@ -16,6 +16,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <typeinfo>
+#include <utility>
 #include <vector>
 
 #include "runtime/behaviour.h"
@@ -135,12 +137,18 @@ class Engine {
 
   // ---- modules ----
   EngineModule& addModule(std::unique_ptr<EngineModule> module);
+  /// The first module of type T, or null. Looked up on hot paths (every ball
+  /// asks for the physics each step), so each type's answer is remembered.
   template <class T>
   T* module() const {
+    for (auto& [type, found] : moduleLookups_)
+      if (type == &typeid(T)) return static_cast<T*>(found);
+    T* t = nullptr;
     for (auto& m : modules_) {
-      if (auto* t = dynamic_cast<T*>(m.get())) return t;
+      if ((t = dynamic_cast<T*>(m.get()))) break;
     }
-    return nullptr;
+    moduleLookups_.emplace_back(&typeid(T), t);
+    return t;
   }
 
   TimeState& time() { return time_; }
@@ -223,6 +231,8 @@ class Engine {
 
   int pendingPause_ = -1;  // -1 none, 0 resume, 1 pause
   bool quit_ = false;
+  // type -> module (or null), for module<T>(); cleared whenever modules change
+  mutable std::vector<std::pair<const std::type_info*, void*>> moduleLookups_;
   std::vector<std::unique_ptr<EngineModule>> modules_;
 };
 
