@@ -87,5 +87,11 @@ class LockZPosition : public rt::Behaviour {
   void potObjectBall();
   void countPot(int n);
   bool onRail_ = false;
+  // how long the ball has been at rest in the rail; after kRailSettleSeconds it
+  // settles there (kinematic, out of the simulation) until the next rack
+  float railRestSeconds_ = 0;
+  bool railSettled_ = false;
+  static constexpr float kRailSettleSeconds = 0.25f;
+  static constexpr float kRailRestSpeed = 0.15f;  // units per second
   rt::PhysicsMaterial playMaterial_;
 };

@@ -89,15 +89,30 @@ void LockZPosition::update() {
     ballInMovement = false;
   }
   if (!rigid->isSleeping() && !(v == rt::Vec3{}) && !(w == rt::Vec3{})) ballInMovement = true;
-  if (ballMoved && !audioDisabled && soundPlaying(kRail) && v.sqrMagnitude() < minVelocity &&
-      w.magnitude() < minAngularVelocity) {
+  bool slow = v.sqrMagnitude() < minVelocity && w.magnitude() < minAngularVelocity;
+  if (ballMoved && !audioDisabled && soundPlaying(kRail) && slow) {
     stopSound(kRail);
     audioDisabled = true;
+  }
+  // A ball that has come to rest in the rail leaves the simulation: pulled
+  // against the ball ahead it would never sleep, and would keep the whole row
+  // in the solver for the rest of the match. The next ball settles against it.
+  // (Pressed by the pull, a resting ball keeps about one step's worth of
+  // speed and turns a little, so only its speed is judged.)
+  if (onRail_ && ballMoved && !railSettled_) {
+    bool resting = v.sqrMagnitude() < kRailRestSpeed * kRailRestSpeed;
+    railRestSeconds_ = resting ? railRestSeconds_ + rt::Time::deltaTime() : 0;
+    if (railRestSeconds_ >= kRailSettleSeconds) {
+      railSettled_ = true;
+      rigid->setVelocity({});
+      rigid->setAngularVelocity({});
+      rigid->setIsKinematic(true);
+    }
   }
 }
 
 void LockZPosition::fixedUpdate() {
-  if (onRail_ && rigid) rigid->addForce({0, -railPull, 0}, rt::ForceMode::Acceleration);
+  if (onRail_ && !railSettled_ && rigid) rigid->addForce({0, -railPull, 0}, rt::ForceMode::Acceleration);
 }
 
 // ---------------------------------------------------------------- contacts
@@ -376,6 +391,9 @@ void LockZPosition::resetForPlay() {
   audioDisabled = false;
   ballInactivePlayedAudio = false;
   onRail_ = false;
+  railRestSeconds_ = 0;
+  if (railSettled_ && rigid) rigid->setIsKinematic(false);
+  railSettled_ = false;
   for (int slot : {kPocket, kRail}) stopSound(slot);
   setMeshVisible(true);
   if (auto* sphere = gameObject().getComponent<rt::SphereCollider>()) {
