@@ -61,7 +61,8 @@ void registerMatchComponents(rt::ComponentRegistry& r) {
       .field("ballPrefab", &SpawnBallsScript::ballPrefab)
       .field("transformSpawnBase", &SpawnBallsScript::transformSpawnBase)
       .field("whiteBallPrefab", &SpawnBallsScript::whiteBallPrefab)
-      .field("texturesArray", &SpawnBallsScript::texturesArray);
+      .field("texturesArray", &SpawnBallsScript::texturesArray)
+      .field("rackJitter", &SpawnBallsScript::rackJitter);
 
   r.add<CueController>("CueController")
       .field("cue", &CueController::cue)

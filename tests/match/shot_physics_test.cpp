@@ -1,5 +1,8 @@
 #include "match/shot_simulator.h"
 
+#include <array>
+#include <cmath>
+
 #include "game_fixture.h"
 #include "match/spawn_balls_script.h"
 
@@ -84,6 +87,8 @@ TEST_P(BreakShot, AFullPowerBreakSpreadsTheRackAndComesToRest) {
   cue->shouldShot = true;
   gm.stopTimer = false;
   gm.setHasCueInHand(false);
+  std::array<rt::Vec3, 16> racked{};
+  for (int k = 1; k <= 15; ++k) racked[static_cast<std::size_t>(k)] = gm.balls[static_cast<std::size_t>(k)]->transform().position();
   bool struck = false;
   for (int frame = 0; frame < 60 * 40; ++frame) {
     engine->runFrame();
@@ -92,17 +97,22 @@ TEST_P(BreakShot, AFullPowerBreakSpreadsTheRackAndComesToRest) {
   }
   ASSERT_TRUE(struck);
   EXPECT_FALSE(cue->dataSent) << "the end of the shot was detected";
-  // the rack is spread: the balls left on the table are far apart on average
+  // the rack is spread: the balls left on the table are far apart on average,
+  // and no clump is left where the rack stood (a square break on a perfectly
+  // regular rack used to leave eight or more balls there)
   float spread = 0;
-  int onTable = 0;
+  int onTable = 0, stayed = 0;
   for (int k = 1; k <= 15; ++k) {
     rt::Vec3 p = gm.balls[static_cast<std::size_t>(k)]->transform().position();
     if (p.z > 1) continue;  // potted
     spread += std::fabs(p.x - 2.7f) + std::fabs(p.y + 0.69f);
     ++onTable;
+    rt::Vec3 from = racked[static_cast<std::size_t>(k)];
+    if (std::hypot(p.x - from.x, p.y - from.y) < 0.5f) ++stayed;
   }
   ASSERT_GT(onTable, 0);
   EXPECT_GT(spread / static_cast<float>(onTable), 1.0f);
+  EXPECT_LE(stayed, 5) << "balls still within half a unit of where they were racked";
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, BreakShot, ::testing::Values(1, 2, 3));

@@ -26,6 +26,12 @@ class SpawnBallsScript : public rt::Behaviour {
   rt::GameObject* whiteBallPrefab = nullptr;
   /// Fifteen ball surface pictures; entry k-1 is ball k's.
   std::vector<rt::AssetRef> texturesArray;
+  /// How far (units, each way along x and y) a racked ball may lie from its
+  /// ideal place. No real rack is perfect: a perfectly symmetric rack struck
+  /// square on is solved as one lump and the break leaves most balls in a
+  /// clump; a hair's breadth of disorder lets it spread as a real one does.
+  /// Neighbours in a row are spaced by twice this more, so none overlap.
+  float rackJitter = 0.001f;
 
   std::array<rt::GameObject*, 16> balls{};
   std::array<rt::WorldRenderer*, 16> renderers{};

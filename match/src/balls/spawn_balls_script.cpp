@@ -83,7 +83,11 @@ void SpawnBallsScript::rack() {
         float r = sphere ? sphere->radius() : 0.19f;
         float s = ball->transform().localScale().x;
         rt::Vec3 t = ball->transform().position();  // the template's place: the apex x and the balls' z
-        rt::Vec3 p{t.x + 1.8f * r * s * static_cast<float>(n), baseY + r * s * static_cast<float>(n) - 2 * r * s * static_cast<float>(c), t.z};
+        float pitch = 2 * r * s + 2 * rackJitter;  // centre to centre within a row
+        float jx = rt::Random::range(-rackJitter, rackJitter);
+        float jy = rt::Random::range(-rackJitter, rackJitter);
+        rt::Vec3 p{t.x + 1.8f * r * s * static_cast<float>(n) + jx,
+                   baseY + 0.5f * pitch * static_cast<float>(n) - pitch * static_cast<float>(c) + jy, t.z};
         ball->transform().setPosition(p);
         rackPositions[static_cast<std::size_t>(k - 1)] = p;
         if (auto* guard = ball->getComponent<DontGoThroughtThings>()) guard->teleported();
