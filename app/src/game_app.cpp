@@ -163,7 +163,12 @@ int runGame(const CommandLine& options, const std::string& programPath) {
     return code;
   }
   if (windowed) {
-    engine.run();
+    // a window runs until it is closed, or for --frames frames when given
+    if (options.frames) {
+      engine.runFrames(*options.frames);
+    } else {
+      engine.run();
+    }
   } else if (!options.screenshot.empty()) {
     engine.runFrames(std::max<std::uint64_t>(1, options.frames.value_or(kDefaultScreenshotFrames)));
     if (std::string why; !writeScreenshot(engine, options.screenshot, why)) {
