@@ -31,8 +31,10 @@ check no-display 1 env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER "$pool" 
 [ "$(wc -l <"$tmp/err")" = 1 ] || { echo "FAIL no-display message is not one line:"; cat "$tmp/err"; fail=1; }
 grep -q -- '--headless' "$tmp/err" && grep -q -- '--screenshot' "$tmp/err" || { echo "FAIL no-display message"; fail=1; }
 if command -v xvfb-run >/dev/null; then
-  # a window given --frames closes by itself after them
-  check window-frames 0 timeout 60 xvfb-run -a env SDL_AUDIODRIVER=dummy "$pool" --frames 30 --data-dir "$tmp/data"
+  # a window given --frames closes by itself after them (in sanitizer builds
+  # the system's GL and D-Bus libraries leak on their own, so leaks are not checked here)
+  check window-frames 0 timeout 60 xvfb-run -a env SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 \
+    "$pool" --frames 30 --data-dir "$tmp/data"
   grep -q 'stopped after 30 frames' "$tmp/out" "$tmp/err" || { echo "FAIL window did not stop after its frames"; fail=1; }
 fi
 exit $fail
