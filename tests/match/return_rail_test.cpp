@@ -44,4 +44,25 @@ TEST_F(ReturnRail, PottedBallsSettleInARowAndStayPut) {
   EXPECT_FALSE(lock(3).onRail());
 }
 
+TEST_F(ReturnRail, AFullRailTakesAllFifteenBallsInOneRow) {
+  afterBreak();
+  place({{0, -2, -0.69f}, {1, 0, -0.69f}, {2, 1, 1}, {3, 1.5f, 1}, {4, 2, 1}, {5, -1, 1}, {6, -1.5f, 1}, {7, -2.5f, 1},
+         {9, 2, -1}, {10, 2.5f, -1}, {11, 3, -1}, {12, 3, 0}, {13, 3.5f, 0}, {14, 4, 0}, {15, 4, -1}, {8, -4, 1}});
+  turnStart();
+  const int order[] = {1, 2, 3, 4, 5, 6, 7, 9, 10, 11, 12, 13, 14, 15, 8};
+  for (int k : order) {
+    pot(k, 2);
+    runSeconds(2.2);
+  }
+  runSeconds(15);
+  // the row outgrows the rail's head: later balls lie on top of it, never
+  // inside the last one (which threw a ball out of the rail)
+  for (std::size_t i = 0; i < std::size(order); ++i) {
+    SCOPED_TRACE(order[i]);
+    EXPECT_TRUE(lock(order[i]).onRail());
+    EXPECT_NEAR(at(order[i]).x, 5.61f, 0.01f);
+    if (i > 0) EXPECT_NEAR(at(order[i]).y - at(order[i - 1]).y, 0.38f, 0.01f);
+  }
+}
+
 }  // namespace

@@ -84,6 +84,9 @@ class LockZPosition : public rt::Behaviour {
   void handleContact(const rt::Collision& collision);
   void handlePocket(rt::Collider& pocket);
   void potEight();
+  /// Where the ball comes up on the rail: the rail's head, or on top of the
+  /// row of balls once the row reaches the head.
+  rt::Vec3 railArrival() const;
   void potObjectBall();
   void countPot(int n);
   bool onRail_ = false;
@@ -93,5 +96,6 @@ class LockZPosition : public rt::Behaviour {
   bool railSettled_ = false;
   static constexpr float kRailSettleSeconds = 0.25f;
   static constexpr float kRailRestSpeed = 0.15f;  // units per second
+  static constexpr float kRailSpacing = 0.002f;   // left between a ball arriving on a full rail and the row
   rt::PhysicsMaterial playMaterial_;
 };

@@ -357,13 +357,30 @@ void LockZPosition::movePosition() {
   }
   setMeshVisible(true);
   if (auto* sphere = gameObject().getComponent<rt::SphereCollider>()) sphere->setIsTrigger(false);
-  transform().setPosition(kRailHead);
+  transform().setPosition(railArrival());
   if (rigid) {
     // the rail is a channel of its own plane: the ball rolls along it, not off it
     rigid->setConstraints(rt::RigidbodyConstraints::FreezePositionZ);
   }
   onRail_ = true;
   invoke(&LockZPosition::setBallMoved, 1.0f);
+}
+
+rt::Vec3 LockZPosition::railArrival() const {
+  // A long match fills the rail up to its head; a ball arriving then lies on
+  // top of the row instead of inside the last ball (which would throw one of
+  // them out of the rail).
+  rt::Vec3 at = kRailHead;
+  auto* sphere = gameObject().getComponent<rt::SphereCollider>();
+  float diameter = 2 * (sphere ? sphere->radius() * transform().lossyScale().x : 0.19f);
+  for (rt::GameObject* o : GameManager::Instance().balls) {
+    if (!o || o == &gameObject()) continue;
+    auto* other = o->getComponent<LockZPosition>();
+    if (!other || !other->onRail()) continue;
+    float top = o->transform().position().y + diameter + kRailSpacing;
+    if (top > at.y) at.y = top;
+  }
+  return at;
 }
 
 void LockZPosition::setBallMoved() { ballMoved = true; }
