@@ -86,7 +86,12 @@ Engine::~Engine() {
   }
   routines_.clear();
   batch_.clear();
+  // modules go last; one that asks for another while they go finds none
+  // (and no remembered lookup points at one already gone)
+  auto modules = std::move(modules_);
   modules_.clear();
+  moduleLookups_.clear();
+  modules.clear();
   moduleLookups_.clear();
   gCurrent = nullptr;
 }
