@@ -74,7 +74,9 @@ TEST(Rest, BallsFallAsleepBelowTheThresholds) {
     body.setAngularVelocity(c.w);
     engine.runFrame();
     EXPECT_EQ(body.isSleeping(), c.sleeps) << c.v.x << " " << c.w.x;
-    if (c.sleeps) EXPECT_EQ(body.velocity(), rt::Vec3{}) << "a sleeping body reports zero velocity";
+    if (c.sleeps) {
+      EXPECT_EQ(body.velocity(), rt::Vec3{}) << "a sleeping body reports zero velocity";
+    }
     EXPECT_EQ(lock.ballInMovement, !c.sleeps);
   }
 }
