@@ -6,54 +6,24 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <filesystem>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "core/io_manager.h"
-#include "economy/data_manager.h"
-#include "engine_setup.h"
-#include "game_services.h"
 #include "match/cue_controller.h"
-#include "match/data_game_manager.h"
 #include "match/dont_go_throught_things.h"
 #include "match/game_controller_script.h"
-#include "match/game_manager.h"
 #include "match/lock_z_position.h"
 #include "runtime/audio/audio.h"
-#include "runtime/engine.h"
 #include "runtime/input/scripted_input.h"
-#include "runtime/log.h"
 #include "runtime/physics/rigidbody.h"
-#include "runtime/random.h"
-#include "runtime/stored_settings.h"
 #include "runtime/ui/rect_transform.h"
-#include "ui/delay_time_manager.h"
-#include "ui/popup_manager.h"
+#include "support/headless_game.h"
 
-class ShellFixture : public ::testing::Test {
+class ShellFixture : public HeadlessGame {
  protected:
   void SetUp() override {
-    dataDir_ = std::filesystem::temp_directory_path() /
-               ("pool-ui-test-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(dataDir_);
-    rt::setDataDirectory(dataDir_);
-    rt::log::setQuiet(true);
-    GameManager::ResetInstance();
-    DataGameManager::ResetInstance();
-    DataManager::ResetInstance();
-    IOManager::ResetInstance();
-    DelayTimeManager::Clear();
-    PopupManager::Instance().Reset();
-    rt::Random::seed(seed());
-    ASSERT_TRUE(startGameServices(POOL_BUILD_ASSETS));
-    rt::EngineConfig config;
-    config.assetRoot = POOL_BUILD_ASSETS;
-    engine = std::make_unique<rt::Engine>(std::move(config));
-    std::string why;
-    ASSERT_TRUE(setUpGameModules(*engine, false, why)) << why;
+    startGame("pool-ui-test-");
+    if (HasFatalFailure()) return;
     script = std::make_unique<rt::ScriptedInput>(*engine);
     beforeScene();
     ASSERT_TRUE(engine->loadSceneNow(startScene()));
@@ -61,14 +31,9 @@ class ShellFixture : public ::testing::Test {
   }
   void TearDown() override {
     script.reset();
-    engine.reset();
-    DataManager::ResetInstance();
-    IOManager::ResetInstance();
-    rt::resetStoredSettings();
-    rt::log::setQuiet(false);
-    std::filesystem::remove_all(dataDir_);
+    stopGame();
   }
-  virtual std::uint64_t seed() const { return 7; }
+  std::uint64_t seed() const override { return 7; }
   virtual const char* startScene() const { return "Menu"; }
   /// Runs before the first scene loads (set up the match record, the profile).
   virtual void beforeScene() {}
@@ -182,10 +147,6 @@ class ShellFixture : public ::testing::Test {
     cue->shouldShot = true;
   }
 
-  std::unique_ptr<rt::Engine> engine;
   std::unique_ptr<rt::ScriptedInput> script;
   std::vector<std::string> seen;
-
- private:
-  std::filesystem::path dataDir_;
 };

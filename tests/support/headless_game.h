@@ -1,0 +1,69 @@
+#pragma once
+// The common ground of the headless game fixtures: a scratch data folder per
+// test, every game singleton fresh, the seeded random source, the game's
+// services and an engine with the game's modules. Fixtures add the scene they
+// start in and their own helpers.
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "core/io_manager.h"
+#include "economy/data_manager.h"
+#include "engine_setup.h"
+#include "game_services.h"
+#include "match/data_game_manager.h"
+#include "match/game_manager.h"
+#include "runtime/engine.h"
+#include "runtime/log.h"
+#include "runtime/random.h"
+#include "runtime/stored_settings.h"
+#include "ui/delay_time_manager.h"
+#include "ui/popup_manager.h"
+
+class HeadlessGame : public ::testing::Test {
+ protected:
+  /// The game's start-up without a scene; `folderPrefix` names the scratch
+  /// data folder (the test's name is added). Fails the test when it cannot.
+  void startGame(const std::string& folderPrefix) {
+    dataDir_ = std::filesystem::temp_directory_path() /
+               (folderPrefix + std::to_string(::getpid()) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::remove_all(dataDir_);
+    rt::setDataDirectory(dataDir_);
+    rt::log::setQuiet(true);
+    GameManager::ResetInstance();
+    DataGameManager::ResetInstance();
+    DataManager::ResetInstance();
+    IOManager::ResetInstance();
+    DelayTimeManager::Clear();
+    PopupManager::Instance().Reset();
+    rt::Random::seed(seed());
+    ASSERT_TRUE(startGameServices(POOL_BUILD_ASSETS));
+    rt::EngineConfig config;
+    config.assetRoot = POOL_BUILD_ASSETS;
+    engine = std::make_unique<rt::Engine>(std::move(config));
+    std::string why;
+    ASSERT_TRUE(setUpGameModules(*engine, false, why)) << why;
+  }
+  /// Ends the engine and forgets the profile and the scratch folder.
+  void stopGame() {
+    engine.reset();
+    DataManager::ResetInstance();
+    IOManager::ResetInstance();
+    rt::resetStoredSettings();
+    rt::log::setQuiet(false);
+    if (!dataDir_.empty()) std::filesystem::remove_all(dataDir_);
+  }
+  virtual std::uint64_t seed() const = 0;
+
+  std::unique_ptr<rt::Engine> engine;
+
+ private:
+  std::filesystem::path dataDir_;
+};
