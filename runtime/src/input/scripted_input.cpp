@@ -78,22 +78,14 @@ ScriptedInput& ScriptedInput::moveTo(float x, float y, int frames, int finger) {
   return *this;
 }
 
-ScriptedInput& ScriptedInput::release(int finger) {
-  std::size_t f = start(finger);
-  InputEvent e;
-  e.kind = InputEvent::Kind::PointerUp;
-  e.pointer = pointerOf(finger);
-  e.position = position_[finger];
-  at(f).push_back(e);
-  down_[finger] = false;
-  finish(finger, f + 1);
-  return *this;
-}
+ScriptedInput& ScriptedInput::release(int finger) { return lift(finger, InputEvent::Kind::PointerUp); }
 
-ScriptedInput& ScriptedInput::cancel(int finger) {
+ScriptedInput& ScriptedInput::cancel(int finger) { return lift(finger, InputEvent::Kind::PointerCancel); }
+
+ScriptedInput& ScriptedInput::lift(int finger, InputEvent::Kind kind) {
   std::size_t f = start(finger);
   InputEvent e;
-  e.kind = InputEvent::Kind::PointerCancel;
+  e.kind = kind;
   e.pointer = pointerOf(finger);
   e.position = position_[finger];
   at(f).push_back(e);

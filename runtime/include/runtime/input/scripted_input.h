@@ -78,6 +78,8 @@ class ScriptedInput : public InputSource {
   std::size_t start(int lane);
   void finish(int lane, std::size_t end);
   static std::int64_t pointerOf(int finger);
+  // the finger leaves the screen where it is: a release or a cancel
+  ScriptedInput& lift(int finger, InputEvent::Kind kind);
   static constexpr int kKeys = -1000;
 
   Engine& engine_;
