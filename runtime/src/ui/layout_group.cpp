@@ -9,15 +9,25 @@
 
 namespace rt {
 
-void LayoutGroup::layout() {
-  auto* own = gameObject().getComponent<RectTransform>();
-  if (!own) return;
+namespace {
+
+// The children a layout places: the active ones with a rectangle, in order.
+std::vector<RectTransform*> laidOutChildren(Transform& parent) {
   std::vector<RectTransform*> items;
-  for (Transform* c : transform().children()) {
+  for (Transform* c : parent.children()) {
     GameObject& o = c->gameObject();
     if (!o.activeSelf() || o.destroyed()) continue;
     if (auto* r = o.getComponent<RectTransform>()) items.push_back(r);
   }
+  return items;
+}
+
+}  // namespace
+
+void LayoutGroup::layout() {
+  auto* own = gameObject().getComponent<RectTransform>();
+  if (!own) return;
+  std::vector<RectTransform*> items = laidOutChildren(transform());
   const float left = padding[0], right = padding[1], top = padding[2], bottom = padding[3];
   bool column = vertical();
 
@@ -68,12 +78,7 @@ void LayoutGroup::layout() {
 void GridLayoutGroup::layout() {
   auto* own = gameObject().getComponent<RectTransform>();
   if (!own) return;
-  std::vector<RectTransform*> items;
-  for (Transform* c : transform().children()) {
-    GameObject& o = c->gameObject();
-    if (!o.activeSelf() || o.destroyed()) continue;
-    if (auto* r = o.getComponent<RectTransform>()) items.push_back(r);
-  }
+  std::vector<RectTransform*> items = laidOutChildren(transform());
   const float left = padding[0], right = padding[1], top = padding[2], bottom = padding[3];
   Vec2 size = own->size();
   float innerW = size.x - left - right;
