@@ -180,6 +180,8 @@ class CueController : public rt::Behaviour, public rt::MouseHandler {
 
  private:
   void playSceneSound(int audioName);
+  // the common part of both turn starts of this device: spin reset, shot record cleared, shooting
+  void startShooting();
   rt::Physics* physics() const;
   rt::Vec3 touchWorldPoint(rt::Vec3 screen) const;
   bool pointerOverControls() const;

@@ -98,16 +98,8 @@ void CueController::setTurnOffline(bool showTurnMessage) {
   }
 
   playSceneSound(static_cast<int>(AudioName::YourTurn));
-  if (_spinController) _spinController->resetPositions();
-  gm.noTypesPotedSolid = false;
-  gm.noTypesPotedStriped = false;
-  ballsInMovement = false;
-  gm.firstBallTouched = false;
-  gm.ballTouchedBand = 0;
-  gm.setWasFault(false);
+  startShooting();
   gm.faultMessage.clear();
-  gm.setValidPot(false);
-  isServer = true;
 
   if (!mustCall) {
     gm.calledPocket = true;
@@ -119,11 +111,9 @@ void CueController::setTurnOffline(bool showTurnMessage) {
   }
 }
 
-rt::Routine CueController::setMyTurn(bool showTurnMessage) {
+void CueController::startShooting() {
+  // this device shoots next, with a clean record of the shot to come
   GameManager& gm = GameManager::Instance();
-  playSceneSound(static_cast<int>(AudioName::YourTurn));
-  changeCueImage(gm.cueIndex, gm.cuePower, gm.cueAim, gm.cueTime);
-  hidePocketButtons();
   if (_spinController) _spinController->resetPositions();
   gm.noTypesPotedSolid = false;
   gm.noTypesPotedStriped = false;
@@ -133,6 +123,14 @@ rt::Routine CueController::setMyTurn(bool showTurnMessage) {
   gm.setWasFault(false);
   gm.setValidPot(false);
   isServer = true;
+}
+
+rt::Routine CueController::setMyTurn(bool showTurnMessage) {
+  GameManager& gm = GameManager::Instance();
+  playSceneSound(static_cast<int>(AudioName::YourTurn));
+  changeCueImage(gm.cueIndex, gm.cuePower, gm.cueAim, gm.cueTime);
+  hidePocketButtons();
+  startShooting();
   canShowControllers = true;
   if (gameControllerScript) gameControllerScript->resetTimers(1, showTurnMessage);
   hideCalledPockets();
