@@ -123,8 +123,8 @@ def menu():
             button("Go", (0, 90), (380, 116), label, calls, kind=kind, amin=(0.5, 0), label_size=48)])
 
     main = obj("MainPanel", [stretch()], [
-        obj("Title", [rect((0.5, 1), None, (0.5, 0.5), (60, -205), (1100, 140))], [
-            obj("Ball", [rect((0, 0.5), None, (0.5, 0.5), (110, 0), (130, 130)), image("ball_8", aspect=True)]),
+        obj("Title", [rect((0.5, 1), None, (0.5, 0.5), (60, -222), (1100, 140))], [
+            obj("Ball", [rect((0, 0.5), None, (0.5, 0.5), (215, 0), (130, 130)), image("ball_8", aspect=True)]),
             obj("Text", [rect((0, 0), (1, 1), (0.5, 0.5), (70, 0), (-140, 0)),
                          text("8 BALL POOL", 100, GOLD, 4, True, False, outline=4)])]),
         mode_card("PlayCard", -340, "icon_computer", "PLAY", "Beat the computer for gold", "PLAY",
