@@ -47,7 +47,7 @@ def button(name, pos, size, label, calls, kind="primary", amin=(0.5, 0.5), label
     if icon:
         children.append(obj("Icon", [rect((0, 0.5), None, (0.5, 0.5), (size[1] * 0.62, 4), (size[1] * 0.7, size[1] * 0.7)),
                                      image(icon, aspect=True)]))
-    lx = size[1] * 0.35 if icon else 0
+    lx = size[1] * 0.5 if icon else 0  # the label keeps clear of the icon
     children.append(obj("Label", [rect((0, 0), (1, 1), (0.5, 0.5), (lx, 4), (-lx * 2 if icon else 0, 0)),
                                   text(label, label_size, WHITE, 4, True, False, outline=2)]))
     return obj(name, [rect(amin, None, (0.5, 0.5), pos, size), image("ui_button_" + kind, ray=True),
@@ -309,8 +309,6 @@ def winner():
                     {"property": "scale", "target": "Ribbon", "keys": [
                         {"time": 0, "value": [1, 1, 1]}, {"time": 0.8, "value": [1.06, 1.06, 1]},
                         {"time": 1.6, "value": [1, 1, 1]}]}]}]}], [
-            obj("Ribbon", [rect((0.5, 1), None, (0.5, 0.5), (0, 0), (560, 140)), image("result_banner_win", color="#ffffff00")], [
-                obj("Label", [rect(pos=(0, 0), size=(400, 70)), text("WINNER", 52, "#5a3a00" + "00", 4, True, False)])]),
             obj("GoldFrame", [rect(pos=(0, 150), size=(290, 290)), image("gold_frame", sliced=True)]),
             obj("Avatar", [rect(pos=(0, 150), size=(230, 230)), image("avatar_0" if mine else "avatar_default_male", aspect=True)]),
             obj("Name", [rect(pos=(0, -40), size=(560, 70)), text("Player", 50, WHITE, 4, True, False, outline=2)]),
@@ -319,7 +317,10 @@ def winner():
                 obj("Amount", [rect((0, 0), (1, 1), (0, 0.5), (100, 0), (-120, 0)), text("0", 52, GOLD, 4, True, False)])]),
             obj("Bonus", [rect(pos=(0, -240), size=(420, 60))], [
                 obj("Label", [rect((0, 0.5), None, (0, 0.5), (20, 0), (260, 56)), text("CUE BONUS +", 34, SOFT, 5, True, False)]),
-                obj("Amount", [rect((0, 0.5), None, (0, 0.5), (290, 0), (140, 56)), text("0", 38, GOLD, 3, True, False)])])])
+                obj("Amount", [rect((0, 0.5), None, (0, 0.5), (290, 0), (140, 56)), text("0", 38, GOLD, 3, True, False)])]),
+            # last, so the ribbon lies over the turning frame's corner
+            obj("Ribbon", [rect((0.5, 1), None, (0.5, 0.5), (0, 0), (560, 140)), image("result_banner_win", color="#ffffff00")], [
+                obj("Label", [rect(pos=(0, 0), size=(400, 70)), text("WINNER", 52, "#5a3a00" + "00", 4, True, False)])])])
 
     center = obj("Prize", [rect(pos=(0, 60), size=(420, 360))], [
         obj("Vs", [rect(pos=(0, 110), size=(300, 140)), text("VS", 110, WHITE, 4, True, False, outline=4)]),
@@ -376,8 +377,8 @@ def winner():
             obj("Rank", [rect((0, 0.5), None, (0.5, 0.5), (60, 0), (84, 84)), image("rank_C", aspect=True)]),
             obj("Cue", [rect((0, 0.5), None, (0, 0.5), (120, 0), (440, 30)), image("cue_5", aspect=True)]),
             obj("Value", [rect((1, 0.5), None, (1, 0.5), (-30, 0), (120, 70)), text("+1", 44, GOLD, 5, True, False)])]),
-        button("Watch", (0, 70), (400, 110), "WATCH VIDEO", [call(M, "MoreInfoPopup", "OnPressWatchAds")],
-               amin=(0.5, 0), label_size=40, icon="icon_play")], close_path=M)
+        button("Watch", (0, 70), (460, 110), "WATCH VIDEO", [call(M, "MoreInfoPopup", "OnPressWatchAds")],
+               amin=(0.5, 0), label_size=36, icon="icon_play")], close_path=M)
 
     popups = obj(P, [{"type": "RectTransform"}, {"type": "Canvas", "sortingOrder": 10}], [more, notice])
 
