@@ -107,6 +107,31 @@ TEST_F(RenderFixture, TranslucentSpriteBlendsWithWhatIsUnder) {
   EXPECT_NEAR(c.a, 1.0f, 0.01);  // the frame itself stays opaque
 }
 
+TEST_F(RenderFixture, AHoleInsideAPictureShowsWhatLiesUnder) {
+  // an opaque picture with a transparent slot in it, over a red one: the
+  // slot shows red (the opaque fast path once copied the hole over it)
+  start(200, 200, 0.5f, kBlue);  // the 100-pixel pictures (one unit) fill the frame
+  rt::PixelImage pic = rt::PixelImage::filled(100, 100, kGreen);
+  for (int y = 20; y < 80; ++y) {
+    for (int x = 70; x < 80; ++x) pic.set(x, y, {0, 0, 0, 0});
+  }
+  std::string error, file = (scratch_ / "slotted.png").string();
+  ASSERT_TRUE(pic.savePng(file, error)) << error;
+  auto& under = engine_->createObject("Under");
+  auto& red = under.addComponent<rt::SpriteRenderer>();
+  red.setSprite(picture("red", 100, 100, kRed));
+  red.sortingOrder = 0;
+  auto& over = engine_->createObject("Over");
+  auto& slotted = over.addComponent<rt::SpriteRenderer>();
+  slotted.setSprite(file);
+  slotted.sortingOrder = 1;
+  rt::PixelImage f = frame();
+  // the slot covers x 140-159 of the frame
+  EXPECT_TRUE(near(f.at(150, 100), kRed, 0.05f)) << describe(f.at(150, 100));
+  EXPECT_TRUE(near(f.at(60, 100), kGreen, 0.05f)) << describe(f.at(60, 100));
+  EXPECT_TRUE(near(f.at(180, 100), kGreen, 0.05f)) << describe(f.at(180, 100));
+}
+
 TEST_F(RenderFixture, RadialFillAtAQuarterCoversOneQuarter) {
   start(400, 400);
   auto& o = engine_->createObject("Clock");

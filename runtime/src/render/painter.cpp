@@ -73,7 +73,25 @@ SDL_Rect opaqueCore(const SDL_Surface* s) {
     if (x0 < x1 && y0 < y1 && !colOpaque(x1 - 1)) { --x1; changed = true; }
   }
   if (x0 >= x1 || y0 >= y1) return {0, 0, 0, 0};
-  return {x0, y0, x1 - x0, y1 - y0};
+  // Peeling only looks at the edges: a hole inside (a slot cut through a
+  // table's rail) would be copied over what lies beneath. Keep the largest
+  // part of the rectangle beside the holes' bounds.
+  int hx0 = x1, hy0 = y1, hx1 = x0 - 1, hy1 = y0 - 1;
+  for (int y = y0; y < y1; ++y) {
+    for (int x = x0; x < x1; ++x) {
+      if (alphaAt(x, y) == 255) continue;
+      hx0 = std::min(hx0, x), hx1 = std::max(hx1, x);
+      hy0 = std::min(hy0, y), hy1 = std::max(hy1, y);
+    }
+  }
+  if (hx1 < hx0) return {x0, y0, x1 - x0, y1 - y0};
+  const SDL_Rect sides[] = {{x0, y0, hx0 - x0, y1 - y0}, {hx1 + 1, y0, x1 - hx1 - 1, y1 - y0},
+                            {x0, y0, x1 - x0, hy0 - y0}, {x0, hy1 + 1, x1 - x0, y1 - hy1 - 1}};
+  SDL_Rect best{0, 0, 0, 0};
+  for (const SDL_Rect& r : sides) {
+    if (r.w > 0 && r.h > 0 && r.w * r.h > best.w * best.h) best = r;
+  }
+  return best;
 }
 
 // Multiplies every pixel by the colour (0xAARRGGBB), as drawing with a colour modulation would.
