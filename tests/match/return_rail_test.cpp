@@ -1,4 +1,5 @@
 #include "rules_scenario.h"
+#include "runtime/render/ball_renderer.h"
 
 // Potted balls roll down the return rail and settle there, one behind the
 // other, and then stay put for the rest of the match.
@@ -12,6 +13,7 @@ class ReturnRail : public RulesTable {
     while (now() < end) engine->runFrame();
   }
   rt::Rigidbody& body(int k) { return *ball(k).getComponent<rt::Rigidbody>(); }
+  rt::BallRenderer& picture(int k) { return *ball(k).getComponent<rt::BallRenderer>(); }
 };
 
 TEST_F(ReturnRail, PottedBallsSettleInARowAndStayPut) {
@@ -29,6 +31,7 @@ TEST_F(ReturnRail, PottedBallsSettleInARowAndStayPut) {
     EXPECT_TRUE(lock(k).onRail());
     EXPECT_TRUE(body(k).isKinematic()) << "a ball at rest in the rail leaves the simulation";
     EXPECT_EQ(body(k).velocity(), rt::Vec3{});
+    EXPECT_EQ(picture(k).sortingLayerName, "Background") << "drawn beneath the table, seen through its slot";
   }
   rt::Vec3 first = at(3), second = at(5);
   EXPECT_NEAR(first.x, second.x, 0.02f);
@@ -41,6 +44,7 @@ TEST_F(ReturnRail, PottedBallsSettleInARowAndStayPut) {
   // a new rack brings a settled ball back into play as an ordinary ball
   lock(3).resetForPlay();
   EXPECT_FALSE(body(3).isKinematic());
+  EXPECT_EQ(picture(3).sortingLayerName, "Balls");
   EXPECT_FALSE(lock(3).onRail());
 }
 

@@ -331,6 +331,31 @@ void drawSpots(cairo_t* cr, const Geometry& g) {
   }
 }
 
+// The ball return: a slot cut through the right rail just behind the cushion,
+// between the two corner plates. The table is drawn over the return rail, so
+// the potted balls in their trough show through it, half under the cushion.
+void cutReturnSlot(art::Image& img, const Geometry& g, const nlohmann::json& doc) {
+  const auto& slot = doc.at("returnSlot");
+  const double reach = g.mouthRadius + doc.at("pocket").at("cornerPlateExtra").get<double>();
+  const double x0 = g.clothMaxX + g.cushionDepth, x1 = x0 + slot.at("width").get<double>();
+  const Point topRight = g.pockets.at(2), bottomRight = g.pockets.at(5);
+  const Point a = g.map.px(x0, topRight.y - reach), b = g.map.px(x1, bottomRight.y + reach);
+  const double x = std::min(a.x, b.x), y = std::min(a.y, b.y), w = std::abs(b.x - a.x), h = std::abs(b.y - a.y);
+  art::Context cr(img);
+  art::roundedRect(cr, x, y, w, h, w / 2);
+  cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+  cairo_fill_preserve(cr);
+  cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+  cairo_set_line_width(cr, 3.0);
+  art::setColour(cr, art::withAlpha(art::colourAt(slot, "rim"), 0.85));
+  cairo_stroke(cr);
+  // the lit far edge of the cut
+  art::roundedRect(cr, x - 2, y - 2, w + 4, h + 4, w / 2 + 2);
+  cairo_set_line_width(cr, 1.0);
+  art::setColour(cr, art::withAlpha(art::colourAt(slot, "highlight"), 0.18));
+  cairo_stroke(cr);
+}
+
 art::Image drawTable(const Geometry& g, const nlohmann::json& doc, const TableLook& look) {
   const auto& frame = doc.at("frame");
   const double margin = frame.at("marginPx").get<double>(), corner = frame.at("cornerRadiusPx").get<double>();
@@ -398,6 +423,7 @@ art::Image drawTable(const Geometry& g, const nlohmann::json& doc, const TableLo
     art::setColour(cr, {1, 1, 1, 0.10});
     cairo_stroke(cr);
   }
+  cutReturnSlot(img, g, doc);
   drawDiamonds(img, g, doc.at("diamond"));
   return img;
 }

@@ -59,6 +59,8 @@ class LockZPosition : public rt::Behaviour {
 
   /// Shows or hides the ball's picture (its ball renderer).
   void setMeshVisible(bool visible);
+  /// Draws the ball beneath the table picture (on the return rail) or where balls in play are drawn.
+  void drawUnderTable(bool under);
   /// The ball's number from its tag ("Ball9" is 9); 0 for the cue ball.
   static int numberOfTag(const std::string& tag);
   /// L1 speed |vx| + |vy| + |vz| of a body.
@@ -97,5 +99,10 @@ class LockZPosition : public rt::Behaviour {
   static constexpr float kRailSettleSeconds = 0.25f;
   static constexpr float kRailRestSpeed = 0.15f;  // units per second
   static constexpr float kRailSpacing = 0.002f;   // left between a ball arriving on a full rail and the row
+  static constexpr const char* kRailLayer = "Background";  // beneath the table, over the trough (order 0)
+  static constexpr int kRailOrder = 10;
+  bool drawnUnderTable_ = false;
+  std::string playLayer_ = "Balls";
+  int playOrder_ = 0;
   rt::PhysicsMaterial playMaterial_;
 };

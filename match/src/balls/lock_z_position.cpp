@@ -329,6 +329,20 @@ void LockZPosition::setMeshVisible(bool visible) {
   for (auto* r : gameObject().getComponents<rt::BallRenderer>()) r->setEnabled(visible);
 }
 
+void LockZPosition::drawUnderTable(bool under) {
+  // the return rail runs below the table: its balls are drawn beneath the
+  // table picture (over the trough) and show through the slot in the rail
+  for (auto* r : gameObject().getComponents<rt::BallRenderer>()) {
+    if (under && !drawnUnderTable_) {
+      playLayer_ = r->sortingLayerName;
+      playOrder_ = r->sortingOrder;
+    }
+    r->sortingLayerName = under ? kRailLayer : playLayer_;
+    r->sortingOrder = under ? kRailOrder : playOrder_;
+  }
+  drawnUnderTable_ = under;
+}
+
 void LockZPosition::showMessage() {
   GameManager& gm = GameManager::Instance();
   float since = rt::Time::time() - gm.messageTime;
@@ -356,6 +370,7 @@ void LockZPosition::movePosition() {
     rigid->sleep();
   }
   setMeshVisible(true);
+  drawUnderTable(true);
   if (auto* sphere = gameObject().getComponent<rt::SphereCollider>()) sphere->setIsTrigger(false);
   transform().setPosition(railArrival());
   if (rigid) {
@@ -413,6 +428,7 @@ void LockZPosition::resetForPlay() {
   railSettled_ = false;
   for (int slot : {kPocket, kRail}) stopSound(slot);
   setMeshVisible(true);
+  if (drawnUnderTable_) drawUnderTable(false);
   if (auto* sphere = gameObject().getComponent<rt::SphereCollider>()) {
     sphere->setIsTrigger(false);
     sphere->setMaterial(playMaterial_);
