@@ -423,7 +423,6 @@ art::Image drawTable(const Geometry& g, const nlohmann::json& doc, const TableLo
     art::setColour(cr, {1, 1, 1, 0.10});
     cairo_stroke(cr);
   }
-  cutReturnSlot(img, g, doc);
   drawDiamonds(img, g, doc.at("diamond"));
   return img;
 }
@@ -461,9 +460,11 @@ void generate(art::Job& job) {
   // One table per run (--table N) so the build draws the four in parallel.
   const int index = std::stoi(job.option("table"));
   const TableLook look = lookFrom(doc.at("tables").at(index));
-  const art::Image table = drawTable(geo, doc, look);
-  job.save(table, fmt::format("textures/table_{}.png", index));
+  art::Image table = drawTable(geo, doc, look);
+  // the lobby card shows the table whole; only the game's table has the ball-return slot
   job.save(drawCard(table, doc.at("card")), fmt::format("textures/table_card_{}.png", index));
+  cutReturnSlot(table, geo, doc);
+  job.save(table, fmt::format("textures/table_{}.png", index));
 }
 
 }  // namespace
