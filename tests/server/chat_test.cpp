@@ -80,7 +80,9 @@ TEST_F(Chat, PrivateMessagesAndPresenceIncludingADroppedConnection) {
   }
   ASSERT_TRUE(waitFor([&] { return a.saw("status:" + c.id + ":0"); }, all));
 
-  // A graceful disconnect tells the watchers as well.
+  // A graceful disconnect tells the watchers as well. (b may have heard a
+  // "0" for a already: its watch can reach the server before a's status.)
+  b.log.clear();
   a.client.disconnect();
   ASSERT_TRUE(waitFor([&] { return b.saw("status:" + a.guest.id + ":0"); }, all));
 
@@ -92,7 +94,9 @@ TEST_F(Chat, PrivateMessagesAndPresenceIncludingADroppedConnection) {
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   waitFor([&] { return a2.client.connected(); }, {&a2, &b});
   b.client.poll();
-  EXPECT_TRUE(b.log.empty());
+  std::string heard;
+  for (const auto& e : b.log) heard += e + "; ";
+  EXPECT_TRUE(b.log.empty()) << heard;
 }
 
 TEST_F(Chat, ChannelMessagesReachTheSubscribersOnly) {
