@@ -84,12 +84,12 @@ void LockZPosition::update() {
   if (!rigid) return;
   rt::Vec3 v = rigid->velocity();
   rt::Vec3 w = rigid->angularVelocity();
-  if (ballActive && v.sqrMagnitude() < minVelocity && w.magnitude() < minAngularVelocity) {
+  bool slow = v.sqrMagnitude() < minVelocity && w.magnitude() < minAngularVelocity;
+  if (ballActive && slow) {
     rigid->sleep();
     ballInMovement = false;
   }
   if (!rigid->isSleeping() && !(v == rt::Vec3{}) && !(w == rt::Vec3{})) ballInMovement = true;
-  bool slow = v.sqrMagnitude() < minVelocity && w.magnitude() < minAngularVelocity;
   if (ballMoved && !audioDisabled && soundPlaying(kRail) && slow) {
     stopSound(kRail);
     audioDisabled = true;
