@@ -15,6 +15,7 @@
 #include "runtime/audio/audio_source.h"
 #include "runtime/engine.h"
 #include "runtime/physics/physics.h"
+#include "runtime/physics/physics2d.h"
 #include "runtime/render/renderer.h"
 #include "runtime/tween/animator.h"
 #include "runtime/tween/tween.h"
@@ -36,6 +37,7 @@ bool setUpGameModules(rt::Engine& engine, bool windowed, std::string& why) {
     return false;
   }
   rt::addPhysics(engine, physics.settings);
+  rt::addPhysics2D(engine);
 
   rt::AudioConfig audio;
   audio.output = windowed ? rt::AudioOutput::Device : rt::AudioOutput::Silent;
@@ -44,6 +46,7 @@ bool setUpGameModules(rt::Engine& engine, bool windowed, std::string& why) {
 
   rt::ComponentRegistry& registry = engine.registry();
   rt::registerPhysicsComponents(registry);
+  rt::registerPhysics2DComponents(registry);
   rt::registerRenderComponents(registry);
   rt::registerAudioComponents(registry);
   rt::registerTweenComponents(registry);

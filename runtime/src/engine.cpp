@@ -597,6 +597,17 @@ void Engine::sendTrigger(GameObject& target, ContactPhase phase, Collider& other
   });
 }
 
+void Engine::sendTrigger2D(GameObject& target, ContactPhase phase, Collider2D& other) {
+  if (target.destroyed_ || !target.activeInHierarchy()) return;
+  DeliveredBehaviours(target.components_).each([&](Behaviour* b) {
+    switch (phase) {
+      case ContactPhase::Enter: b->onTriggerEnter2D(other); break;
+      case ContactPhase::Stay: b->onTriggerStay2D(other); break;
+      case ContactPhase::Exit: b->onTriggerExit2D(other); break;
+    }
+  });
+}
+
 // ---------------------------------------------------------------- delayed calls
 
 void Engine::scheduleInvoke(Behaviour& owner, const Behaviour::InvokeKey& key, std::function<void()> call,

@@ -13,6 +13,8 @@
 
 namespace rt {
 
+class Collider2D;
+
 class Behaviour : public Component {
  public:
   Behaviour* asBehaviour() final { return this; }
@@ -55,6 +57,10 @@ class Behaviour : public Component {
   virtual void onCollisionExit(const Collision&) {}
   virtual void onTriggerEnter(Collider&) {}
   virtual void onTriggerExit(Collider&) {}
+  // Flat overlaps (runtime/physics/physics2d.h): a trigger and an area.
+  virtual void onTriggerEnter2D(Collider2D&) {}
+  virtual void onTriggerStay2D(Collider2D&) {}
+  virtual void onTriggerExit2D(Collider2D&) {}
 
   /// The application went to the background (true) or came back (false).
   virtual void onApplicationPause(bool) {}

@@ -170,6 +170,7 @@ class Engine {
   /// Calls the contact method on every active, enabled behaviour of the object.
   static void sendCollision(GameObject& target, ContactPhase phase, const Collision& c);
   static void sendTrigger(GameObject& target, ContactPhase phase, Collider& other);
+  static void sendTrigger2D(GameObject& target, ContactPhase phase, Collider2D& other);
 
   // ---- used by components and routines ----
   RoutineId startRoutine(Behaviour& owner, Routine routine);
