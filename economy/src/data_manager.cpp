@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "core/io_manager.h"
+#include "economy/cue_catalogue.h"
 #include "economy/game_config.h"
 #include "economy/profile_online_sync.h"
 #include "match/static_strings.h"
@@ -41,6 +42,32 @@ std::int32_t addClamped(std::int32_t a, std::int64_t b) {
 
 void logNotCollection(NameCue cue) { rt::log::info("{} not collection cue", ToString(cue)); }
 
+// Classic as the catalogue has it (no catalogue: all zero).
+UsedCue firstCue() {
+  UsedCue cue;
+  if (const CueCatalogue* catalogue = CueCatalogue::Current()) {
+    CueProperties p = ToMatchAttributes(NameCue::Classic, catalogue->Cue(NameCue::Classic).base);
+    cue = {p.Index, p.Force, p.Aim, p.Time, p.Bonus};
+  }
+  return cue;
+}
+
+std::string quoted(std::int32_t index) { return "'" + std::to_string(index) + "'"; }
+
+// "" or ";'n'" repeated, n a chat pack number.
+bool isChatList(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size()) {
+    if (text.compare(i, 2, ";'") != 0) return false;
+    std::size_t end = text.find('\'', i + 2);
+    if (end == std::string_view::npos || end == i + 2) return false;
+    for (std::size_t k = i + 2; k < end; ++k)
+      if (text[k] < '0' || text[k] > '9') return false;
+    i = end + 1;
+  }
+  return true;
+}
+
 }  // namespace
 
 std::unique_ptr<DataManager> DataManager::_instance;
@@ -53,6 +80,25 @@ DataManager& DataManager::Instance() {
 void DataManager::ResetInstance() { _instance.reset(); }
 
 void DataManager::SetUtcClock(UtcClock clock) { clockSlot() = std::move(clock); }
+
+std::chrono::system_clock::time_point DataManager::UtcNow() {
+  return clockSlot() ? clockSlot()() : std::chrono::system_clock::now();
+}
+
+std::int32_t DataManager::UtcDayOfMonth() {
+  std::chrono::year_month_day today{std::chrono::floor<std::chrono::days>(UtcNow())};
+  return static_cast<std::int32_t>(static_cast<unsigned>(today.day()));
+}
+
+std::int32_t DataManager::UtcDayNumber() {
+  return static_cast<std::int32_t>(std::chrono::floor<std::chrono::days>(UtcNow()).time_since_epoch().count());
+}
+
+std::int32_t DataManager::SecondsSinceUtcMidnight() {
+  auto now = UtcNow();
+  return static_cast<std::int32_t>(
+      std::chrono::duration_cast<std::chrono::seconds>(now - std::chrono::floor<std::chrono::days>(now)).count());
+}
 
 std::string DataManager::NewPlayerName() {
   std::string name = "User";
@@ -80,15 +126,21 @@ DataManager::DataManager()
   _pieceCue = readRecord<::PieceCue>(K::KEY_BILL_CUE_PIECES);
   _collectionCueStar = readRecord<::CollectionCueStar>(K::KEY_BILL_COLLECTION_CUE_STAR);
 
-  // A new UTC day gives the wheel its free spin and advert count back. The
-  // daily reward popup is the one that records the day.
-  auto now = clockSlot() ? clockSlot()() : std::chrono::system_clock::now();
-  std::chrono::year_month_day today{std::chrono::floor<std::chrono::days>(now)};
-  auto dayOfMonth = static_cast<std::int32_t>(static_cast<unsigned>(today.day()));
-  if (LastDayLogin() != dayOfMonth) {
-    FreeSpinLuckyWheelDaily(true);
-    WatchAdsCountLuckyWheel(0);
+  _usedCue = firstCue();
+  std::string used = io.GetString(K::KEY_BILL_USED_CUE, "");
+  if (!used.empty()) {
+    auto cue = ::UsedCue::Parse(used);
+    if (cue && IsOwnedCue(cue->index)) _usedCue = *cue;
+    else rt::log::warn("profile: the cue in use (\"{}\") is not an owned cue; playing with Classic", used);
   }
+  _ownedChats = io.GetString(K::KEY_BILL_OWNED_CHATS, "");
+  if (!isChatList(_ownedChats)) {
+    rt::log::warn("profile: the chat packs bought (\"{}\") cannot be read; none are taken as bought", _ownedChats);
+    _ownedChats.clear();
+  }
+
+  // A new UTC day gives the wheel its free spin and advert count back.
+  RenewLuckyWheelDay();
 }
 
 void DataManager::keepUnreadable(std::string_view key, const std::string& text, const std::string& replacement,
@@ -269,6 +321,50 @@ std::int32_t DataManager::WatchAdsCountLuckyWheel() {
 }
 void DataManager::WatchAdsCountLuckyWheel(std::int32_t count) {
   IOManager::Instance().Set(K::KEY_BILL_WATCH_ADS_COUNT_LUCKY_WHEEL, count, true);
+}
+
+bool DataManager::RenewLuckyWheelDay() {
+  IOManager& io = IOManager::Instance();
+  std::int32_t today = UtcDayNumber();
+  std::int32_t kept = io.GetInt(K::KEY_BILL_LUCKY_WHEEL_DATE, 0);
+  // a profile from before the wheel kept its date goes by the daily reward's day
+  bool newDay = kept == 0 ? LastDayLogin() != UtcDayOfMonth() : kept != today;
+  if (newDay) {
+    FreeSpinLuckyWheelDaily(true);
+    WatchAdsCountLuckyWheel(0);
+  }
+  if (kept != today) io.Set(K::KEY_BILL_LUCKY_WHEEL_DATE, today, true);
+  return newDay;
+}
+
+std::int32_t DataManager::LastDateLogin() { return IOManager::Instance().GetInt(K::KEY_BILL_LAST_DATE_LOGIN, 0); }
+void DataManager::LastDateLogin(std::int32_t dayNumber) {
+  IOManager::Instance().Set(K::KEY_BILL_LAST_DATE_LOGIN, dayNumber, true);
+}
+
+// ---- the cue in use, chat packs ----
+
+void DataManager::UsedCue(const ::UsedCue& cue) {
+  _usedCue = cue;
+  IOManager::Instance().Set(K::KEY_BILL_USED_CUE, cue.Format(), true);
+  if (onlineSync_) onlineSync_->UpdateUsedCue(cue);
+}
+
+bool DataManager::IsOwnedChat(std::int32_t index) const { return _ownedChats.find(quoted(index)) != std::string::npos; }
+
+void DataManager::AddBoughtChat(std::int32_t index) {
+  if (IsOwnedChat(index)) return;
+  OwnedChats(_ownedChats + ";" + quoted(index));
+  if (onlineSync_) onlineSync_->UpdateBoughtChats(_ownedChats);
+}
+
+void DataManager::OwnedChats(std::string chats) {
+  if (!isChatList(chats)) {
+    rt::log::warn("profile: \"{}\" is not a list of chat packs; the list stays \"{}\"", chats, _ownedChats);
+    return;
+  }
+  _ownedChats = std::move(chats);
+  IOManager::Instance().Set(K::KEY_BILL_OWNED_CHATS, _ownedChats, true);
 }
 
 // ---- rating prompt ----

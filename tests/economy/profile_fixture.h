@@ -28,6 +28,8 @@ class RecordingOnlineSync : public ProfileOnlineSync {
   void updateBoughtCues() override { calls.push_back("Cues"); }
   void UpdatePieceCue(const PieceCue& p) override { calls.push_back("PieceCue " + p.ToJson()); }
   void UpdateStarCue(const CollectionCueStar& s) override { calls.push_back("CueStar " + s.ToJson()); }
+  void UpdateUsedCue(const UsedCue& u) override { calls.push_back("UsedCue " + u.Format()); }
+  void UpdateBoughtChats(const std::string& chats) override { calls.push_back("Chats " + chats); }
 };
 
 class ProfileTest : public ::testing::Test {

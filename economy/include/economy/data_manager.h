@@ -16,6 +16,7 @@
 
 #include "economy/name_cue.h"
 #include "economy/piece_cue.h"
+#include "economy/used_cue.h"
 #include "match/enums.h"
 
 class ProfileOnlineSync;
@@ -34,6 +35,14 @@ class DataManager {
   /// The clock the profile reads the UTC date from when it is built
   /// (default: the system clock). For tests.
   static void SetUtcClock(UtcClock clock);
+  /// Now, on that clock; the daily features count their days by it.
+  static std::chrono::system_clock::time_point UtcNow();
+  /// Today's day of the month (1-31), UTC.
+  static std::int32_t UtcDayOfMonth();
+  /// Today as a count of days since 1970-01-01, UTC: tells a month apart from the next.
+  static std::int32_t UtcDayNumber();
+  /// Seconds since the last UTC midnight (0-86399).
+  static std::int32_t SecondsSinceUtcMidnight();
 
   /// The online session the profile pushes its changes to; null = offline.
   void SetOnlineSync(ProfileOnlineSync* sync) { onlineSync_ = sync; }
@@ -88,6 +97,25 @@ class DataManager {
   void FreeSpinLuckyWheelDaily(bool available);
   std::int32_t WatchAdsCountLuckyWheel();
   void WatchAdsCountLuckyWheel(std::int32_t count);
+  /// On the first call of a UTC day (the wheel keeps its own date, so a
+  /// restart on the same day changes nothing), gives the wheel its free spin
+  /// back and its advert count to zero. True when it did.
+  bool RenewLuckyWheelDay();
+  /// The day number (UtcDayNumber) the daily reward count belongs to; 0 when none was kept.
+  std::int32_t LastDateLogin();
+  void LastDateLogin(std::int32_t dayNumber);
+
+  /// The cue the player plays with; Classic until another is chosen.
+  const ::UsedCue& UsedCue() const { return _usedCue; }
+  /// Makes the cue the one in use: kept, stored, sent to the backend.
+  void UsedCue(const ::UsedCue& cue);
+  /// The chat packs bought, as ";'n'" per pack (";'0';'3'"); "" for none.
+  const std::string& OwnedChats() const { return _ownedChats; }
+  bool IsOwnedChat(std::int32_t index) const;
+  /// Records a chat pack as bought: stored, sent to the backend.
+  void AddBoughtChat(std::int32_t index);
+  /// The whole list (the login's merge); stored, not sent back.
+  void OwnedChats(std::string chats);
 
   /// Table stake -> room: 200 MaCao, 1000 Paris, 5000 NewYork, 20000 Cairo.
   const std::map<std::int32_t, RoomName>& ConvertPayoutToRoomName() const { return _dictPayoutToRoomName; }
@@ -131,5 +159,7 @@ class DataManager {
   ::PieceCue _pieceCue;
   ::CollectionCueStar _collectionCueStar;
   std::map<std::int32_t, RoomName> _dictPayoutToRoomName;
+  ::UsedCue _usedCue;
+  std::string _ownedChats;
   ProfileOnlineSync* onlineSync_ = nullptr;
 };

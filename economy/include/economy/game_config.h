@@ -23,6 +23,14 @@ inline constexpr std::string_view KEY_BILL_DAILY_REWARD_RECEIVED = "KEY_BILL_DAI
 inline constexpr std::string_view KEY_BILL_FREE_SPIN_LUCKY_WHEEL_DAILY = "KEY_BILL_FREE_SPIN_LUCKY_WHEEL_DAILY";
 inline constexpr std::string_view KEY_BILL_WATCH_ADS_COUNT_LUCKY_WHEEL = "KEY_BILL_WATCH_ADS_LUCKY_WHEEL_COUNT";
 inline constexpr std::string_view KEY_BILL_GEM_HAVE = "KEY_BILL_GEM_HAVE";
+// Ours: the cue in use and the chat packs bought (the backend keeps them too,
+// but an offline player must not lose them), and the full UTC dates the
+// daily counters belong to (a day of the month alone cannot tell this month
+// from the next).
+inline constexpr std::string_view KEY_BILL_USED_CUE = "KEY_BILL_USED_CUE";
+inline constexpr std::string_view KEY_BILL_OWNED_CHATS = "KEY_BILL_OWNED_CHATS";
+inline constexpr std::string_view KEY_BILL_LAST_DATE_LOGIN = "KEY_BILL_LAST_DATE_LOGIN";
+inline constexpr std::string_view KEY_BILL_LUCKY_WHEEL_DATE = "KEY_BILL_LUCKY_WHEEL_DATE";
 
 // Not profile values: the power meter's press-delay timer name, and two
 // names nothing reads.

@@ -3,7 +3,10 @@
 // online layer sits above the profile, so it registers itself here at
 // start-up (DataManager::SetOnlineSync); without one the profile is offline.
 
+#include <string>
+
 #include "economy/piece_cue.h"
+#include "economy/used_cue.h"
 
 class ProfileOnlineSync {
  public:
@@ -21,4 +24,8 @@ class ProfileOnlineSync {
   virtual void UpdatePieceCue(const PieceCue& pieceCue) = 0;
   /// Write the "CueStar" record.
   virtual void UpdateStarCue(const CollectionCueStar& cueStar) = 0;
+  /// Write the "UsedCue" record with the cue in use.
+  virtual void UpdateUsedCue(const UsedCue& /*cue*/) {}
+  /// Write the "Chats" record with the chat packs bought.
+  virtual void UpdateBoughtChats(const std::string& /*ownedChats*/) {}
 };
