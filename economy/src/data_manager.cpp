@@ -127,13 +127,13 @@ DataManager::DataManager()
   _collectionCueStar = readRecord<::CollectionCueStar>(K::KEY_BILL_COLLECTION_CUE_STAR);
 
   _usedCue = firstCue();
-  std::string used = io.GetString(K::KEY_BILL_USED_CUE, "");
+  std::string used = readText(K::KEY_BILL_USED_CUE, "", "").value_or("");
   if (!used.empty()) {
     auto cue = ::UsedCue::Parse(used);
     if (cue && IsOwnedCue(cue->index)) _usedCue = *cue;
     else rt::log::warn("profile: the cue in use (\"{}\") is not an owned cue; playing with Classic", used);
   }
-  _ownedChats = io.GetString(K::KEY_BILL_OWNED_CHATS, "");
+  _ownedChats = readText(K::KEY_BILL_OWNED_CHATS, "", "").value_or("");
   if (!isChatList(_ownedChats)) {
     rt::log::warn("profile: the chat packs bought (\"{}\") cannot be read; none are taken as bought", _ownedChats);
     _ownedChats.clear();
