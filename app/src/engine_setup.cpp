@@ -1,6 +1,7 @@
 #include "engine_setup.h"
 
 #include "core/core_components.h"
+#include "economy/economy_components.h"
 #include "match/match_components.h"
 #if __has_include("ai/ai_components.h")
 #include "ai/ai_components.h"
@@ -53,6 +54,7 @@ bool setUpGameModules(rt::Engine& engine, bool windowed, std::string& why) {
   rt::registerUiComponents(registry);
   registerCoreComponents(registry);
   registerOnlineComponents(registry);
+  registerEconomyComponents(registry);
   registerMatchComponents(registry);
 #ifdef POOL_HAS_AI
   registerAIComponents(registry);

@@ -305,8 +305,8 @@ void DataManager::LastDayLogin(std::int32_t day) { IOManager::Instance().Set(K::
 std::int32_t DataManager::DailyRewardReceived() {
   return IOManager::Instance().GetInt(K::KEY_BILL_DAILY_REWARD_RECEIVED, 0);
 }
-void DataManager::DailyRewardReceived(std::int32_t count) {
-  IOManager::Instance().Set(K::KEY_BILL_DAILY_REWARD_RECEIVED, count, true);
+void DataManager::DailyRewardReceived(std::int32_t count, bool save) {
+  IOManager::Instance().Set(K::KEY_BILL_DAILY_REWARD_RECEIVED, count, save);
 }
 
 bool DataManager::FreeSpinLuckyWheelDaily() {

@@ -9,10 +9,6 @@
 #include "runtime/ui/button.h"
 #include "ui/popup_manager.h"
 
-void NoticePopupBase::UpdateText(const std::string& text) {
-  if (TextShowing) TextShowing->setText(text);
-}
-
 void NoticeExitMainMenuPopup::OnExitButton() {
   playClick();
   gameObject().engine().requestQuit();

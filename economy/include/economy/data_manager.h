@@ -92,7 +92,8 @@ class DataManager {
   std::int32_t LastDayLogin();
   void LastDayLogin(std::int32_t day);
   std::int32_t DailyRewardReceived();
-  void DailyRewardReceived(std::int32_t count);
+  /// save = false leaves the write to the next save (one save with the prize it counts).
+  void DailyRewardReceived(std::int32_t count, bool save = true);
   bool FreeSpinLuckyWheelDaily();
   void FreeSpinLuckyWheelDaily(bool available);
   std::int32_t WatchAdsCountLuckyWheel();

@@ -117,6 +117,20 @@ Renderer::~Renderer() {
 
 Renderer* Renderer::current() { return gCurrent; }
 
+bool openUrl(const std::string& address) {
+  Renderer* r = Renderer::current();
+  if (!r || r->headless()) {
+    log::info("without a window the address is not opened: {}", address);
+    return false;
+  }
+  if (SDL_OpenURL(address.c_str()) != 0) {
+    log::warn("the address {} could not be opened: {}", address, SDL_GetError());
+    return false;
+  }
+  log::info("opened {}", address);
+  return true;
+}
+
 std::unique_ptr<Renderer> Renderer::createHeadless(int width, int height) {
   auto impl = std::make_unique<Impl>();
   std::string error;

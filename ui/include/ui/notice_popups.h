@@ -1,33 +1,17 @@
 #pragma once
-// The generic notices: a message with a title and an OK button, the "quit the
-// game?" question of the menu, and the "leave the match?" question of the
+// The questions: "quit the game?" of the menu, and "leave the match?" of the
 // game scene, which has its own entrance (a dimmed background and a panel
-// that grows in).
+// that grows in). The plain notice is in ui/notice_popup.h.
 
 #include <string>
 
-#include "ui/base_popup.h"
+#include "ui/notice_popup.h"
 
 namespace rt {
 class Text;
 class Button;
 class GameObject;
 }  // namespace rt
-
-class NoticePopupBase : public BasePopup {
- public:
-  /// The message text.
-  rt::Text* TextShowing = nullptr;
-
-  const char* typeName() const override { return "NoticePopupBase"; }
-  /// Sets the message; callers then show the popup.
-  virtual void UpdateText(const std::string& text);
-};
-
-class NoticePopup : public NoticePopupBase {
- public:
-  const char* typeName() const override { return "NoticePopup"; }
-};
 
 class NoticeExitPopupBase : public NoticePopupBase {
  public:

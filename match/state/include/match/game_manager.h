@@ -23,7 +23,7 @@ class PlayFabManager;
 class ControlAvatars;
 class ConnectionLostController;
 class AdsController;
-class IAPControl;
+class IAPController;
 class FacebookManager;
 class FacebookFriendsMenu;
 class InitMenuScript;
@@ -176,7 +176,7 @@ class GameManager {
   GameControllerScript* gameControllerScript = nullptr;
   PlayFabManager* playfabManager = nullptr;
   ::ControlAvatars* controlAvatars = nullptr;
-  ::IAPControl* IAPControl = nullptr;
+  IAPController* IAPControl = nullptr;
   FacebookManager* facebookManager = nullptr;
   FacebookFriendsMenu* facebookFriendsMenu = nullptr;
   InitMenuScript* initMenuScript = nullptr;

@@ -132,6 +132,10 @@ class Renderer : public EngineModule {
   std::unique_ptr<Impl> impl_;
 };
 
+/// Opens a web address in the system's browser when the game has a window;
+/// headless (tests, bots) it is only logged. False when nothing was opened.
+bool openUrl(const std::string& address);
+
 /// Registers Camera, SpriteRenderer, LineRenderer, BallRenderer, Image and Text with their document fields.
 void registerRenderComponents(ComponentRegistry& registry);
 
