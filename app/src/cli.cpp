@@ -63,6 +63,10 @@ std::string usageText() {
          "                        the server `make run` starts; headless runs go online only\n"
          "                        when given one)\n"
          "  --offline             play without the server\n"
+         "  --ads MODE            the game's own videos from now on: ready, no-fill (none to\n"
+         "                        show) or aborted (a video stops half-way); kept\n"
+         "  --store-payments P    the game's own store from now on: accept or decline\n"
+         "                        payments; kept\n"
          "  --help                show this text\n"
          "  --version             show the version\n";
 }
@@ -90,6 +94,16 @@ ParseResult parseCommandLine(const std::vector<std::string>& args) {
       {"--simulate", [&](const std::string& v) -> std::string { cl.simulate = v; return {}; }},
       {"--probe", [&](const std::string& v) -> std::string { cl.probe = v; return {}; }},
       {"--mix", [&](const std::string& v) -> std::string { cl.mix = v; return {}; }},
+      {"--ads", [&](const std::string& v) -> std::string {
+         if (v != "ready" && v != "no-fill" && v != "aborted") return "--ads needs ready, no-fill or aborted, got '" + v + "'";
+         cl.ads = v;
+         return {};
+       }},
+      {"--store-payments", [&](const std::string& v) -> std::string {
+         if (v != "accept" && v != "decline") return "--store-payments needs accept or decline, got '" + v + "'";
+         cl.storePayments = v;
+         return {};
+       }},
       {"--table", [&](const std::string& v) -> std::string {
          std::uint64_t n = 0;
          if (!parseUnsigned(v, n) || n > 3) return "--table needs a table number 0-3, got '" + v + "'";

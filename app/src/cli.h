@@ -43,6 +43,10 @@ struct CommandLine {
   std::string server;
   /// Play without the server.
   bool offline = false;
+  /// The local videos from now on: "ready", "no-fill" or "aborted" (stored).
+  std::string ads;
+  /// The local store's payments from now on: "accept" or "decline" (stored).
+  std::string storePayments;
 };
 
 struct ParseResult {

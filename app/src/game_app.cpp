@@ -12,6 +12,8 @@
 #include "online_setup.h"
 #include "product_name.h"
 #include "render_setup.h"
+#include "economy/local_ads.h"
+#include "economy/local_store.h"
 #include "mix_command.h"
 #include "simulate_command.h"
 #include "state_probe.h"
@@ -128,6 +130,8 @@ int runGame(const CommandLine& options, const std::string& programPath) {
     // a headless client of a server lives in the server's time
     config.clock = std::make_unique<rt::PacedClock>();
   }
+  if (AdsMode mode; ParseAdsMode(options.ads, mode)) LocalAds::SetMode(mode);
+  if (!options.storePayments.empty()) LocalStore::SetPaymentsAccepted(options.storePayments == "accept");
   {
     std::string why;
     if (!checkAssetManifest(assetRoot, why)) {

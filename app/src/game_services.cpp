@@ -2,6 +2,7 @@
 
 #include "core/web_config.h"
 #include "economy/cue_catalogue.h"
+#include "economy/cue_shop.h"
 #include "economy/data_manager.h"
 #include "economy/profile_access.h"
 #include "match/bot_info.h"
@@ -23,6 +24,8 @@ bool startGameServices(const std::filesystem::path& assetRoot) {
 
   DataManager::Instance();
   ConnectProfileToGameManager();
+  CueShop::TakeUsedCue();
+  GameManager::Instance().ownedChats = DataManager::Instance().OwnedChats();
   rt::log::info("game services started (assets: {})", assetRoot.string());
   return true;
 }
@@ -38,14 +41,7 @@ void prepareLocalMatch(bool againstComputer, int table) {
   static constexpr int kStakes[] = {200, 1000, 5000, 20000};
   gm.payoutCoins = kStakes[table];
   SeatProfilePlayer();
-  // both sides start with the first cue until the shop lets the player pick one
-  if (auto cue = DataGameManager::Instance().GetCueProperties(0)) {
-    gm.cueIndex = gm.opponentCueIndex = cue->Index;
-    gm.cuePower = gm.opponentCueForce = cue->Force;
-    gm.cueAim = gm.opponentCueAim = cue->Aim;
-    gm.cueTime = gm.opponentCueTime = cue->Time;
-    gm.cueBonus = gm.opponentCueBonus = cue->Bonus;
-  }
+  SeatProfileCues();
 }
 
 bool strikeOpeningBreak() {

@@ -3,6 +3,10 @@
 #include <chrono>
 #include <fstream>
 
+#include "economy/bi_spin.h"
+#include "economy/data_manager.h"
+#include "economy/iap_controller.h"
+#include "economy/local_ads.h"
 #include "match/cue_controller.h"
 #include "match/game_controller_script.h"
 #include "match/data_game_manager.h"
@@ -171,6 +175,36 @@ Json matchState() {
   return m;
 }
 
+// the player's balances and belongings, and the wheel's state
+Json economyState(rt::Engine& engine) {
+  DataManager& p = DataManager::Instance();
+  Json e;
+  e["gold"] = p.GoldHave();
+  e["gems"] = p.GemHave();
+  e["ownedCues"] = p.OwnedCue();
+  e["usedCue"] = p.UsedCue().index;
+  e["pieces"] = Json::parse(p.PieceCue().ToJson());
+  e["stars"] = Json::parse(p.CollectionCueStars().ToJson());
+  e["ownedChats"] = p.OwnedChats();
+  e["dailyReceived"] = p.DailyRewardReceived();
+  e["freeSpin"] = p.FreeSpinLuckyWheelDaily();
+  e["videoSpins"] = p.WatchAdsCountLuckyWheel();
+  e["pendingPurchases"] = IAPController::PendingTransactions();
+  if (BISpin* wheel = engine.findObjectOfType<BISpin>()) {
+    e["wheel"] = {{"spinning", wheel->spinning()},
+                  {"angle", std::round(wheel->angle() * 100) / 100},
+                  {"underPointer", wheel->TagReward},
+                  {"face", static_cast<int>(wheel->_SpinButtonState)}};
+  }
+  if (LocalAds* ads = engine.findObjectOfType<LocalAds>()) {
+    AdVideoPanel* panel = ads->madePanel();
+    e["video"] = {{"mode", std::string(ToString(ads->Mode()))},
+                  {"playing", panel && panel->playing()},
+                  {"secondsLeft", panel ? std::round(panel->secondsLeft() * 10) / 10 : 0}};
+  }
+  return e;
+}
+
 class StateProbe : public rt::EngineModule {
  public:
   StateProbe(rt::Engine& engine, std::filesystem::path file) : engine_(engine), file_(std::move(file)) {}
@@ -217,6 +251,7 @@ Json probeSnapshot(rt::Engine& engine) {
   j["texts"] = std::move(texts);
   j["pieces"] = pieces();
   j["match"] = matchState();
+  j["economy"] = economyState(engine);
   return j;
 }
 

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <limits>
 
+#include "economy/cue_shop.h"
 #include "economy/data_manager.h"
+#include "match/data_game_manager.h"
 #include "match/game_manager.h"
 #include "match/static_strings.h"
 
@@ -33,3 +35,15 @@ void ConnectProfileToGameManager() {
 }
 
 void SeatProfilePlayer() { StaticStrings::offlineModePlayer1Name = DataManager::Instance().NameUsing(); }
+
+void SeatProfileCues() {
+  CueShop::TakeUsedCue();
+  GameManager& gm = GameManager::Instance();
+  if (auto cue = DataGameManager::Instance().GetCueProperties(0)) {
+    gm.opponentCueIndex = cue->Index;
+    gm.opponentCueForce = cue->Force;
+    gm.opponentCueAim = cue->Aim;
+    gm.opponentCueTime = cue->Time;
+    gm.opponentCueBonus = cue->Bonus;
+  }
+}

@@ -499,7 +499,7 @@ void generate(art::Job& job) {
   job.save(panel(d.at("panel")), "textures/ui_panel.png");
   job.save(popup(d.at("popup")), "textures/ui_popup_frame.png");
   const auto& b = d.at("buttons");
-  for (const char* kind : {"primary", "secondary", "danger"}) {
+  for (const char* kind : {"primary", "secondary", "danger", "gold", "bubble"}) {
     job.save(pill(num(b, "width"), num(b, "height"), b.at(kind), false, false), fmt::format("textures/ui_button_{}.png", kind));
     job.save(pill(num(b, "width"), num(b, "height"), b.at(kind), true, false), fmt::format("textures/ui_button_{}_pressed.png", kind));
   }
@@ -528,6 +528,7 @@ void generate(art::Job& job) {
   const auto& chests = d.at("chests");
   for (const char* kind : {"rare", "epic", "legendary"})
     job.save(ui_art::drawIcon("chest", chests.at("size").get<int>(), art::colourAt(chests, kind), outline), fmt::format("textures/chest_{}.png", kind));
+  ui_art::drawRewards(job, d);
   job.save(menuBackground(d.at("menuBackground")), "textures/menu_background.png");
 }
 

@@ -21,6 +21,9 @@ art::Image drawGem(const nlohmann::json& gem);
 /// Writes the lucky wheel, its pointer and lamp pictures.
 void drawWheel(art::Job& job, const nlohmann::json& ui);
 
+/// Writes the chests, the coin packs, the glow behind a prize and the red dot.
+void drawRewards(art::Job& job, const nlohmann::json& ui);
+
 /// Names of every icon drawIcon knows.
 const char* const* iconNames();
 

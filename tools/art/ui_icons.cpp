@@ -194,6 +194,26 @@ void lockHole(cairo_t* cr) {
   art::roundedRect(cr, 0.465, 0.64, 0.07, 0.14, 0.03);
 }
 
+void check(cairo_t* cr) {
+  cairo_new_sub_path(cr);
+  cairo_move_to(cr, 0.14, 0.52);
+  cairo_line_to(cr, 0.28, 0.38);
+  cairo_line_to(cr, 0.43, 0.54);
+  cairo_line_to(cr, 0.74, 0.2);
+  cairo_line_to(cr, 0.88, 0.34);
+  cairo_line_to(cr, 0.43, 0.82);
+  cairo_close_path(cr);
+}
+// A film frame with the play mark cut out of it.
+void video(cairo_t* cr) { art::roundedRect(cr, 0.1, 0.2, 0.8, 0.6, 0.1); }
+void videoHole(cairo_t* cr) {
+  cairo_new_sub_path(cr);
+  cairo_move_to(cr, 0.41, 0.34);
+  cairo_line_to(cr, 0.65, 0.5);
+  cairo_line_to(cr, 0.41, 0.66);
+  cairo_close_path(cr);
+}
+
 struct IconDef {
   Shape shape;
   Shape hole;    // cut out of the shape
@@ -209,7 +229,8 @@ const std::map<std::string, IconDef>& icons() {
       {"friends", {friends, nullptr, nullptr}},        {"chat", {chat, chatHole, nullptr}},
       {"play", {play, nullptr, nullptr}},              {"practice", {practice, practiceHole, nullptr}},
       {"computer", {computer, computerHole, nullptr}}, {"lock", {lock, lockHole, nullptr}},
-      {"guest", {guest, nullptr, nullptr}}, {"mail", {mail, nullptr, mailDetail}}};
+      {"guest", {guest, nullptr, nullptr}}, {"mail", {mail, nullptr, mailDetail}},
+      {"check", {check, nullptr, nullptr}},            {"video", {video, videoHole, nullptr}}};
   return m;
 }
 
@@ -218,7 +239,7 @@ const std::map<std::string, IconDef>& icons() {
 const char* const* iconNames() {
   static const char* const names[] = {"settings", "sound_on", "sound_off", "info", "gift", "shop", "wheel",
                                       "chest", "friends", "chat", "play", "practice", "computer", "lock", "guest",
-                                      "mail", nullptr};
+                                      "mail", "check", "video", nullptr};
   return names;
 }
 

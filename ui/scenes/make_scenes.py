@@ -3,7 +3,10 @@
 LoginSplash.json, Menu.json, Winner.json) and the exit-match popup template. Run from the repository
 root: python3 ui/scenes/make_scenes.py. The documents are committed; edit
 this script and run it again rather than editing them by hand."""
-import json, os
+import json, os, sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import economy_scenes as eco  # noqa: E402
 
 GOLD = "#ffd54a"
 WHITE = "#ffffff"
@@ -192,7 +195,7 @@ def menu():
         button("Rules", (150, 80), (240, 84), "RULES", [call(P + "/RulesGamePopup", "RulesGamePopup", "OnPressAllTablesInfo"),
                                                          call(L, "MainMenuManager", "InfoButton", 0)],
                kind="secondary", amin=(0, 0), label_size=34),
-        promote_panel(L + "/MainPanel/PromotePanel")])
+        promote_panel(L + "/MainPanel/PromotePanel")] + eco.menu_tiles(K, L, P))
 
     tables = []
     for i, (room, fee, _) in enumerate(ROOMS):
@@ -235,11 +238,13 @@ def menu():
         "_goldHave": "Canvas/TopBar/GoldPill/Gold", "_gemHave": "Canvas/TopBar/GemPill/Gems",
         "_name": "Canvas/TopBar/Profile/Name", "_avatarCurrent": "Canvas/TopBar/Profile/Avatar",
         "_buttonManager": L + "/MainPanel", "_8BallButton": L + "/TablesPanel",
+        "_shopManager": L + "/ShopPanel", "_luckyWheel": L + "/WheelPanel",
+        "_ShopController": L + "/ShopPanel", "_BISpin": L + "/WheelPanel",
         "_backButtonIn8Ball": L + "/TablesPanel/Back",
         "_boardButton8Ball": [L + "/TablesPanel/Tables/Table%d" % i for i in range(4)],
         "_NoticePopup": P + "/NoticePopup", "_GiftPopup": P + "/GiftPopup",
         "_NoticeExitMainMenuPopup": P + "/ExitPopup", "_RulesGamePopup": P + "/RulesGamePopup"}],
-        [main, tables_panel])
+        [main, tables_panel, eco.shop_panel(K, L), eco.wheel_panel(K, L)])
 
     canvas = obj("Canvas", [{"type": "RectTransform"}, {"type": "Canvas", "sortingOrder": 0}], [
         obj("Background", [stretch(), image("menu_background")]), lobby, top])
@@ -251,7 +256,9 @@ def menu():
         obj("Message", [rect(pos=(110, 60), size=(560, 170)),
                         text("Out of gold? Take 200 GOLD on the house and get back to the tables!", 38, WHITE, 3)]),
         coin_row("Amount", "coin", (110, -60), "Value", "+200", 56, 70, GOLD, 300),
-        button("Claim", (0, 70), (340, 108), "CLAIM", [call(P + "/GiftPopup", "GiftPopup", "FreeGoldButton")], amin=(0.5, 0))],
+        button("Claim", (-200, 70), (340, 108), "CLAIM", [call(P + "/GiftPopup", "GiftPopup", "FreeGoldButton")], amin=(0.5, 0)),
+        button("Video", (200, 70), (340, 108), "+2000", [call(P + "/GiftPopup", "GiftPopup", "WatchAdsButton")], kind="secondary",
+               amin=(0.5, 0), icon="icon_video")],
         close_path=P + "/GiftPopup")
 
     exitp = popup("ExitPopup", {"type": "NoticeExitMainMenuPopup", "TextShowing": P + "/ExitPopup/Panel/Message"},
@@ -357,7 +364,8 @@ def menu():
         close_path=C)
 
     popups = obj("Popups", [{"type": "RectTransform"}, {"type": "Canvas", "sortingOrder": 10}],
-                 [rules, settings, rename, switch_user, gift, notice_popup(P), exitp])
+                 [rules, settings, rename, switch_user, gift, eco.cue_info_popup(K, P), eco.daily_popup(K, P),
+                  eco.chest_popup(K, P), eco.rating_popup(K, P), eco.reward_popup(K, P), notice_popup(P), exitp])
 
     menu_obj = obj("Menu", [{"type": "InitMenuScript", "menuCanvas": L + "/MainPanel", "tablesCanvas": L + "/TablesPanel",
                              "gameTitle": L + "/MainPanel/Title", "changeDialog": C, "inputNewName": C + "/Panel/NameField",
@@ -365,7 +373,7 @@ def menu():
                              "_NoticePopup": P + "/NoticePopup", "_GiftPopup": P + "/GiftPopup"}])
     return {"comment": "The menu: the main lobby and the table lobby, balances, name and avatar, and the popups. "
                        "Written by ui/scenes/make_scenes.py.",
-            "objects": [CAMERA, AUDIO, canvas, popups, menu_obj]}
+            "objects": [CAMERA, AUDIO, *eco.service_objects(K), canvas, popups, menu_obj]}
 
 def winner():
     W = "Winner"
@@ -472,7 +480,7 @@ def winner():
                           "_NoticeWinnerPopup": N, "_MoreInfoPopup": M,
                           "_defaultAvatars": ["textures/avatar_default_male.png", "textures/avatar_default_female.png"]}])
     return {"comment": "The winner scene after a match. Written by ui/scenes/make_scenes.py.",
-            "objects": [CAMERA, AUDIO, canvas, popups, winner_obj]}
+            "objects": [CAMERA, AUDIO, *eco.service_objects(K), canvas, popups, winner_obj]}
 
 def exit_template():
     R = "NoticeExitGamePlayPopup"
@@ -644,8 +652,13 @@ def write(path, doc):
         json.dump(doc, f, indent=1, ensure_ascii=False)
         f.write("\n")
 
+K = sys.modules[__name__]
+
 if __name__ == "__main__":
     write("assets/scenes/LoginSplash.json", login())
     write("assets/scenes/Menu.json", menu())
     write("assets/scenes/Winner.json", winner())
     write("assets/templates/notice_exit_gameplay_popup.json", exit_template())
+    write("assets/templates/ad_video_panel.json", eco.ad_panel_template(K))
+    write("assets/templates/purchase_confirm.json", eco.purchase_template(K))
+    write("assets/templates/chat_pack.json", eco.chat_pack_template(K))

@@ -1,5 +1,6 @@
 #include "ui/gift_popup.h"
 
+#include "economy/ads_controller.h"
 #include "economy/data_manager.h"
 #include "match/static_strings.h"
 #include "ui/notice_popups.h"
@@ -15,4 +16,14 @@ void GiftPopup::FreeGoldButton() {
     _NoticePopup->Show(true);
   }
   OnUpdateGold.Raise(profile.GoldHave());
+}
+
+void GiftPopup::WatchAdsButton() {
+  Show(false);
+  AdsController* ads = AdsController::Instance();
+  if (ads && ads->IsRewardBasedVideoReady()) {
+    ads->ShowRewardBasedVideo();
+  } else if (_NoticePopup) {
+    _NoticePopup->Tell(StaticStrings::noAdsAvailable);
+  }
 }

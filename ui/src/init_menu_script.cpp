@@ -73,13 +73,7 @@ RoomName InitMenuScript::RoomOfPayout(int payout) const {
 
 void InitMenuScript::takeCues() {
   GameManager& gm = GameManager::Instance();
-  if (auto cue = DataGameManager::Instance().GetCueProperties(0)) {
-    gm.cueIndex = gm.opponentCueIndex = cue->Index;
-    gm.cuePower = gm.opponentCueForce = cue->Force;
-    gm.cueAim = gm.opponentCueAim = cue->Aim;
-    gm.cueTime = gm.opponentCueTime = cue->Time;
-    gm.cueBonus = gm.opponentCueBonus = cue->Bonus;
-  }
+  SeatProfileCues();
   // a new match starts with no pocket call pending, whatever the last one left
   gm.setIsTurnCallPocket(false);
   gm.calledPocket = true;

@@ -1,6 +1,13 @@
 #include "ui/main_menu_manager.h"
 
+#include "economy/ads_controller.h"
+#include "economy/bi_spin.h"
+#include "economy/daily_reward_popup.h"
 #include "economy/data_manager.h"
+#include "economy/iap_controller.h"
+#include "economy/shop_controller.h"
+#include "economy/shop_items.h"
+#include "economy/shop_popup.h"
 #include "economy/gold_format.h"
 #include "match/game_manager.h"
 #include "match/static_strings.h"
@@ -49,15 +56,24 @@ void MainMenuManager::awake() {
 void MainMenuManager::onEnable() {
   avatarSub_.Join(SettingPopup::OnUpdateAvatar, [this](const rt::AssetRef& s) { UpdateAvatar(s); });
   nameSub_.Join(SettingPopup::OnUpdateName, [this](const std::string& n) { UpdateName(n); });
-  giftGoldSub_.Join(GiftPopup::OnUpdateGold, [this](std::uint64_t g) { UpdateGold(g); });
+  GoldNotification* gold[] = {&GiftPopup::OnUpdateGold, &CueInShopController::OnUpdateGold, &DailyRewardPopup::OnUpdateGold,
+                              &BISpin::OnUpdateGold, &IAPController::OnUpdateGold};
+  for (std::size_t i = 0; i < std::size(gold); ++i) goldSubs_[i].Join(*gold[i], [this](std::uint64_t g) { UpdateGold(g); });
+  GemNotification* gems[] = {&DailyRewardPopup::OnUpdateGem, &BISpin::OnUpdateGem};
+  for (std::size_t i = 0; i < std::size(gems); ++i) gemSubs_[i].Join(*gems[i], [this](std::uint64_t g) { UpdateGem(g); });
   findingSub_.Join(SelectedTabluButtonClicked::OnUpdateFindingStatus, [this](bool v) { SetAnotherTabUsing(v); });
+  cuePopupSub_.Join(ShopPopupInfoCueSpecific::OnUpdateShowingPopupStatus, [this](bool v) { SetAnotherTabUsing(v); });
+  videoSub_.Join(AdsController::EventRewardComplete, [this](bool watched) { WatchVideoEnd(watched); });
 }
 
 void MainMenuManager::onDisable() {
   avatarSub_.Leave();
   nameSub_.Leave();
-  giftGoldSub_.Leave();
+  for (auto& sub : goldSubs_) sub.Leave();
+  for (auto& sub : gemSubs_) sub.Leave();
   findingSub_.Leave();
+  cuePopupSub_.Leave();
+  videoSub_.Leave();
 }
 
 void MainMenuManager::start() {
@@ -120,6 +136,9 @@ void MainMenuManager::ChangeLobby(int index) {
       break;
     }
     case LobbyName::Shop:
+      if (_ShopController) _ShopController->SetState(ShopState::Normal);
+      if (panel) rt::Tween::moveLocalX(panel->transform(), 0, kSlideSeconds).link(*this);
+      break;
     case LobbyName::LuckyWheel:
       if (panel) rt::Tween::moveLocalX(panel->transform(), 0, kSlideSeconds).link(*this);
       break;
@@ -128,6 +147,8 @@ void MainMenuManager::ChangeLobby(int index) {
 
 void MainMenuManager::UpdateGold(std::uint64_t gold) {
   if (_goldHave) _goldHave->setText(GoldFormatUtils::GoldFormat(gold));
+  if (_ShopController) _ShopController->UpdateGoldShop(gold);
+  if (_BISpin) _BISpin->UpdateGoldLuckyWheel(gold);
   // the tables follow the balance: the ones out of reach look locked
   for (rt::GameObject* board : _boardButton8Ball) {
     if (auto* table = board ? board->getComponent<SelectedTabluButtonClicked>() : nullptr) table->ShowAffordable(gold);
@@ -136,6 +157,8 @@ void MainMenuManager::UpdateGold(std::uint64_t gold) {
 
 void MainMenuManager::UpdateGem(std::uint64_t gem) {
   if (_gemHave) _gemHave->setText(std::to_string(gem));
+  if (_ShopController) _ShopController->UpdateGemShop(gem);
+  if (_BISpin) _BISpin->UpdateGemLuckyWheel(gem);
 }
 
 void MainMenuManager::UpdateName(const std::string& name) {
@@ -148,6 +171,15 @@ void MainMenuManager::UpdateAvatar(const rt::AssetRef& sprite) {
 
 void MainMenuManager::InfoButton(int indexRule) {
   if (_RulesGamePopup) _RulesGamePopup->Show(true, static_cast<_8BallRules>(indexRule));
+}
+
+void MainMenuManager::WatchVideoForGold() {
+  AdsController* ads = AdsController::Instance();
+  if (ads && ads->IsRewardBasedVideoReady()) {
+    ads->ShowRewardBasedVideo();
+  } else if (_NoticePopup) {
+    _NoticePopup->Tell(StaticStrings::noAdsAvailable);
+  }
 }
 
 void MainMenuManager::WatchVideoEnd(bool value) {

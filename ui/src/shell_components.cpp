@@ -1,5 +1,7 @@
 #include "ui/shell_components.h"
 
+#include "economy/bi_spin.h"
+#include "economy/shop_controller.h"
 #include "runtime/audio/audio_source.h"
 #include "runtime/component_registry.h"
 #include "runtime/render/image.h"
@@ -105,6 +107,7 @@ void registerUiShellComponents(rt::ComponentRegistry& r) {
       .field("_NoticePopup", &GiftPopup::_NoticePopup);
   popupActions("GiftPopup");
   rt::UiActions::add<GiftPopup>("GiftPopup", "FreeGoldButton", &GiftPopup::FreeGoldButton);
+  rt::UiActions::add<GiftPopup>("GiftPopup", "WatchAdsButton", &GiftPopup::WatchAdsButton);
 
   r.add<SettingPopup>("SettingPopup")
       .field("_animator", own<SettingPopup>(&SettingPopup::_animator))
@@ -163,8 +166,11 @@ void registerUiShellComponents(rt::ComponentRegistry& r) {
       .field("_NoticePopup", &MainMenuManager::_NoticePopup)
       .field("_GiftPopup", &MainMenuManager::_GiftPopup)
       .field("_NoticeExitMainMenuPopup", &MainMenuManager::_NoticeExitMainMenuPopup)
-      .field("_RulesGamePopup", &MainMenuManager::_RulesGamePopup);
+      .field("_RulesGamePopup", &MainMenuManager::_RulesGamePopup)
+      .field("_ShopController", &MainMenuManager::_ShopController)
+      .field("_BISpin", &MainMenuManager::_BISpin);
   rt::UiActions::add<MainMenuManager>("MainMenuManager", "ChangeLobby", &MainMenuManager::ChangeLobby);
+  rt::UiActions::add<MainMenuManager>("MainMenuManager", "WatchVideoForGold", &MainMenuManager::WatchVideoForGold);
   rt::UiActions::add<MainMenuManager>("MainMenuManager", "InfoButton", &MainMenuManager::InfoButton);
 
   r.add<SelectedTabluButtonClicked>("SelectedTabluButtonClicked")

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/bi_web_service_custom.h"
+#include "economy/ads_controller.h"
 #include "economy/data_manager.h"
 #include "economy/gold_format.h"
 #include "match/bot_info.h"
@@ -20,7 +21,6 @@
 #include "ui/audio_controller.h"
 #include "ui/delay_time_manager.h"
 #include "ui/extra_reward.h"
-#include "ui/rewarded_video.h"
 #include "ui/winner_popups.h"
 
 namespace {
@@ -76,7 +76,7 @@ void WinnerControllerScript::_initMoreReward() {
 }
 
 void WinnerControllerScript::onEnable() {
-  videoSub_.Join(RewardedVideo::EventMoreRewardComplete, [this](bool watched) { RewardAfterVideoAds(watched); });
+  videoSub_.Join(AdsController::EventMoreRewardComplete, [this](bool watched) { RewardAfterVideoAds(watched); });
 }
 
 void WinnerControllerScript::onDisable() { videoSub_.Leave(); }

@@ -1,11 +1,11 @@
 #include "ui/winner_popups.h"
 
+#include "economy/ads_controller.h"
 #include "economy/gold_format.h"
 #include "match/static_strings.h"
 #include "runtime/game_object.h"
 #include "runtime/render/image.h"
 #include "runtime/render/text.h"
-#include "ui/rewarded_video.h"
 
 namespace {
 
@@ -48,8 +48,9 @@ void MoreInfoPopup::UpdateInfo(std::uint64_t gold, std::uint64_t gem, std::int32
 }
 
 void MoreInfoPopup::OnPressWatchAds() {
-  if (RewardedVideo::ready()) {
-    RewardedVideo::service()->ShowRewardBasedVideo();
+  AdsController* ads = AdsController::Instance();
+  if (ads && ads->IsRewardBasedVideoReady()) {
+    ads->ShowRewardBasedVideo();
     return;
   }
   if (_NoticeWinnerPopup) {

@@ -95,6 +95,8 @@ class LocalAds : public rt::Behaviour, public AdsService {
   void ShowInterstitial() override;
   /// The panel, made from the template on first use (null if it cannot be).
   AdVideoPanel* panel();
+  /// The panel if it was made; never makes one.
+  AdVideoPanel* madePanel() const { return panel_; }
 
  private:
   AdsMode documentMode_ = AdsMode::Ready;

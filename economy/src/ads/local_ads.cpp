@@ -161,8 +161,9 @@ bool LocalAds::IsInterstitialReady() const { return Mode() != AdsMode::NoFill; }
 AdVideoPanel* LocalAds::panel() {
   if (panel_) return panel_;
   if (panelTemplate.empty()) return nullptr;
+  // under the service's object: kept across scene loads with it
   if (rt::GameObject* made = rt::instantiate(panelTemplate, &transform())) {
-    panel_ = made->getComponentInChildren<AdVideoPanel>();
+    panel_ = made->getComponentInChildren<AdVideoPanel>(true);
     if (!panel_) rt::log::error("ads: the template {} has no AdVideoPanel", panelTemplate.name);
   }
   return panel_;

@@ -1,5 +1,6 @@
 #include "economy/shop_items.h"
 
+#include "button_look.h"
 #include "economy/bi_spin.h"
 #include "economy/cue_card.h"
 #include "economy/cue_shop.h"
@@ -29,11 +30,7 @@ void setActive(rt::GameObject* o, bool active) {
 void setText(rt::Text* t, const std::string& s) {
   if (t) t->setText(s);
 }
-// Interactable and white, or not and grey.
-void enable(rt::Button* b, bool on) {
-  if (!b) return;
-  b->setInteractable(on);
-}
+void enable(rt::Button* b, bool on) { ShowButtonEnabled(b, on); }
 void bind(rt::Button* b, std::function<void()> f) {
   if (!b) return;
   b->onClick.removeAllListeners();

@@ -1,5 +1,6 @@
 #include "economy/shop_packs.h"
 
+#include "button_look.h"
 #include "economy/cue_shop.h"
 #include "economy/data_manager.h"
 #include "economy/iap_controller.h"
@@ -70,7 +71,7 @@ void ChatShopController::fillData(int i) {
   const std::string& owned = GameManager::Instance().ownedChats;
   rt::log::info("OWNED: {}", owned);
   bool isOwned = DataManager::Instance().IsOwnedChat(i);
-  if (button) button->setInteractable(!isOwned);
+  ShowButtonEnabled(button, !isOwned);
   if (isOwned) setText(buttonText, ownedText);
 }
 
@@ -85,7 +86,7 @@ void ChatShopController::buyChat() {
     CueInShopController::OnEffectCurencyRunningUp.Raise(NameCurrency::GOLD, -price);
     CueInShopController::OnUpdateGold.Raise(DataManager::Instance().GoldHave());
   }
-  if (button) button->setInteractable(false);
+  ShowButtonEnabled(button, false);
   setText(buttonText, ownedText);
 }
 

@@ -1,5 +1,6 @@
 #include "economy/shop_popup.h"
 
+#include "button_look.h"
 #include "economy/cue_card.h"
 #include "economy/cue_shop.h"
 #include "economy/data_manager.h"
@@ -87,8 +88,8 @@ void InfoCollectionCueSpecific::UpdateInfo(CollectionCueInShopController& infoBa
   copyText(_aimUpgrade, infoBase._aimUpgrade);
   copyText(_timeUpgrade, infoBase._timeUpgrade);
   copyText(_bonusUpgrade, infoBase._bonusUpgrade);
-  if (_upgradeButton && infoBase._upgradeButton) _upgradeButton->setInteractable(infoBase._upgradeButton->interactable());
-  if (_useButton && infoBase._useButton) _useButton->setInteractable(infoBase._useButton->interactable());
+  if (_upgradeButton && infoBase._upgradeButton) ShowButtonEnabled(_upgradeButton, infoBase._upgradeButton->interactable());
+  if (_useButton && infoBase._useButton) ShowButtonEnabled(_useButton, infoBase._useButton->interactable());
   if (auto* useImage = _useButton ? _useButton->gameObject().getComponent<rt::Image>() : nullptr)
     useImage->sprite = CueShop::InUse(infoBase.Cue()) ? _usingSprite : _useSprite;
 }

@@ -188,8 +188,9 @@ std::vector<PurchaseEvent> LocalStore::PendingPurchases() const {
 PurchaseConfirmPopup* LocalStore::panel() {
   if (panel_) return panel_;
   if (confirmTemplate.empty()) return nullptr;
+  // under the service's object: kept across scene loads with it
   if (rt::GameObject* made = rt::instantiate(confirmTemplate, &transform())) {
-    panel_ = made->getComponentInChildren<PurchaseConfirmPopup>();
+    panel_ = made->getComponentInChildren<PurchaseConfirmPopup>(true);
     if (!panel_) rt::log::error("store: the template {} has no PurchaseConfirmPopup", confirmTemplate.name);
   }
   return panel_;

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/bi_web_service_custom.h"
+#include "economy/ads_controller.h"
 #include "match/game_manager.h"
 #include "runtime/engine.h"
 #include "runtime/physics/collider.h"
@@ -18,12 +19,15 @@ void YouWinMessageChangeSprite::changeSprite() {
 
 void YouWinMessageChangeSprite::loadWinnerScene() {
   GameManager& gm = GameManager::Instance();
+  AdsController* ads = AdsController::Instance();
   if (gm.GameMode() == GameMode::Practice) {
     gm.roomOwner = false;
     gm.resetAllData();
+    if (ads) ads->ShowInterstitial();
     BIWebServiceCustom::LoadScene(GameScene::Menu);
     return;
   }
+  if (ads) ads->ShowInterstitial();
   BIWebServiceCustom::LoadScene(GameScene::Winner);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
-// The help offered to a player who has run out of gold: 200 gold for free.
+// The help offered to a player who has run out of gold: 200 gold for free,
+// or a video for the menu's 2000.
 
 #include <cstdint>
 
@@ -25,4 +26,7 @@ class GiftPopup : public BasePopup {
   const char* typeName() const override { return "GiftPopup"; }
   /// Hides the popup, adds the free gold and tells the player.
   void FreeGoldButton();
+  /// Hides the popup and plays the general video (the menu pays it), or
+  /// says that none is available.
+  void WatchAdsButton();
 };

@@ -73,7 +73,7 @@ class InitMenuScript : public rt::Behaviour {
   void onDestroy() override;
 
  private:
-  // the cue each side plays with; the shop will let the player pick one
+  // the cue each side plays with: the player's from the shop, the computer's the first
   static void takeCues();
   NameEntry* nameEntry() const;
 };

@@ -19,6 +19,8 @@ class Text;
 }  // namespace rt
 class NoticePopup;
 class GiftPopup;
+class ShopController;
+class BISpin;
 class NoticeExitMainMenuPopup;
 class RulesGamePopup;
 
@@ -48,6 +50,8 @@ class MainMenuManager : public rt::Behaviour {
   GiftPopup* _GiftPopup = nullptr;
   NoticeExitMainMenuPopup* _NoticeExitMainMenuPopup = nullptr;
   RulesGamePopup* _RulesGamePopup = nullptr;
+  ShopController* _ShopController = nullptr;
+  BISpin* _BISpin = nullptr;
   LobbyName lobbyStay = LobbyName::Main;
   bool _isAnotherTabUsing = false;
 
@@ -63,6 +67,8 @@ class MainMenuManager : public rt::Behaviour {
   void InfoButton(int indexRule);
   /// The rewarded video's result: watched to the end pays the video gold.
   void WatchVideoEnd(bool value);
+  /// The menu's free-gold video: plays it, or says that none is available.
+  void WatchVideoForGold();
 
  protected:
   void awake() override;
@@ -77,6 +83,8 @@ class MainMenuManager : public rt::Behaviour {
 
   Subscription<rt::AssetRef> avatarSub_;
   Subscription<std::string> nameSub_;
-  Subscription<std::uint64_t> giftGoldSub_;
-  Subscription<bool> findingSub_;
+  // every producer of a balance change, gold then gems
+  Subscription<std::uint64_t> goldSubs_[5];
+  Subscription<std::uint64_t> gemSubs_[2];
+  Subscription<bool> findingSub_, cuePopupSub_, videoSub_;
 };
