@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "core/io_manager.h"
+#include "economy/chat_packs.h"
 #include "economy/cue_catalogue.h"
 #include "economy/game_config.h"
 #include "economy/profile_online_sync.h"
@@ -54,19 +55,6 @@ UsedCue firstCue() {
 
 std::string quoted(std::int32_t index) { return "'" + std::to_string(index) + "'"; }
 
-// "" or ";'n'" repeated, n a chat pack number.
-bool isChatList(std::string_view text) {
-  std::size_t i = 0;
-  while (i < text.size()) {
-    if (text.compare(i, 2, ";'") != 0) return false;
-    std::size_t end = text.find('\'', i + 2);
-    if (end == std::string_view::npos || end == i + 2) return false;
-    for (std::size_t k = i + 2; k < end; ++k)
-      if (text[k] < '0' || text[k] > '9') return false;
-    i = end + 1;
-  }
-  return true;
-}
 
 }  // namespace
 
@@ -134,7 +122,7 @@ DataManager::DataManager()
     else rt::log::warn("profile: the cue in use (\"{}\") is not an owned cue; playing with Classic", used);
   }
   _ownedChats = readText(K::KEY_BILL_OWNED_CHATS, "", "").value_or("");
-  if (!isChatList(_ownedChats)) {
+  if (!IsChatPackList(_ownedChats)) {
     rt::log::warn("profile: the chat packs bought (\"{}\") cannot be read; none are taken as bought", _ownedChats);
     _ownedChats.clear();
   }
@@ -344,10 +332,10 @@ void DataManager::LastDateLogin(std::int32_t dayNumber) {
 
 // ---- the cue in use, chat packs ----
 
-void DataManager::UsedCue(const ::UsedCue& cue) {
+void DataManager::UsedCue(const ::UsedCue& cue, bool push) {
   _usedCue = cue;
   IOManager::Instance().Set(K::KEY_BILL_USED_CUE, cue.Format(), true);
-  if (onlineSync_) onlineSync_->UpdateUsedCue(cue);
+  if (push && onlineSync_) onlineSync_->UpdateUsedCue(cue);
 }
 
 bool DataManager::IsOwnedChat(std::int32_t index) const { return _ownedChats.find(quoted(index)) != std::string::npos; }
@@ -359,7 +347,7 @@ void DataManager::AddBoughtChat(std::int32_t index) {
 }
 
 void DataManager::OwnedChats(std::string chats) {
-  if (!isChatList(chats)) {
+  if (!IsChatPackList(chats)) {
     rt::log::warn("profile: \"{}\" is not a list of chat packs; the list stays \"{}\"", chats, _ownedChats);
     return;
   }

@@ -24,7 +24,7 @@ std::optional<UsedCue> UsedCue::Parse(std::string_view text) {
     part = part.substr(1, part.size() - 2);
     std::int32_t v = 0;
     auto [p, ec] = std::from_chars(part.data(), part.data() + part.size(), v);
-    if (ec != std::errc() || p != part.data() + part.size() || v < 0) return std::nullopt;
+    if (ec != std::errc() || p != part.data() + part.size() || v < 0 || v > kMaxValue) return std::nullopt;
     values.push_back(v);
     if (end == std::string_view::npos) break;
     start = end + 1;

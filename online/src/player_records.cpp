@@ -3,7 +3,6 @@
 #include <charconv>
 
 #include "economy/name_cue.h"
-#include "match/static_strings.h"
 
 namespace records {
 
@@ -35,24 +34,6 @@ bool quotedNumber(std::string_view s, std::int32_t count, std::int32_t& out) {
 
 }  // namespace
 
-std::string FormatUsedCue(const UsedCue& c) {
-  auto q = [](std::int32_t v) { return "'" + std::to_string(v) + "'"; };
-  return q(c.index) + ";" + q(c.power) + ";" + q(c.aim) + ";" + q(c.time) + ";" + q(c.bonus);
-}
-
-std::optional<UsedCue> ParseUsedCue(std::string_view text) {
-  auto parts = split(text, ';');
-  if (parts.size() != 5) return std::nullopt;
-  std::int32_t v[5] = {};
-  for (std::size_t i = 0; i < 5; ++i) {
-    std::string stripped;
-    for (char c : parts[i])
-      if (c != '\'') stripped += c;
-    if (!decimal(stripped, 0, i == 0 ? kCueCount - 1 : 1000000, v[i])) return std::nullopt;
-  }
-  return UsedCue{v[0], v[1], v[2], v[3], v[4]};
-}
-
 std::optional<std::uint64_t> ParseCoins(std::string_view text) {
   std::uint64_t v = 0;
   auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
@@ -80,18 +61,6 @@ std::vector<std::string> CuesMissingFrom(std::string_view local, const std::vect
     have += ";" + entry;
   }
   return out;
-}
-
-bool IsChatList(std::string_view text) {
-  if (text.empty()) return true;
-  if (text.front() != ';') return false;
-  auto packs = static_cast<std::int32_t>(StaticStrings::chatNames.size());
-  auto parts = split(text.substr(1), ';');
-  for (auto p : parts) {
-    std::int32_t n = 0;
-    if (!quotedNumber(p, packs, n)) return false;
-  }
-  return true;
 }
 
 }  // namespace records

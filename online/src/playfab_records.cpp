@@ -6,7 +6,9 @@
 
 #include <algorithm>
 
+#include "economy/chat_packs.h"
 #include "economy/cue_catalogue.h"
+#include "economy/cue_shop.h"
 #include "economy/data_manager.h"
 #include "match/game_manager.h"
 #include "online/online_services.h"
@@ -58,11 +60,9 @@ void PlayFabManager::setInitNewAccountData() {
   // The profile's own values: for a new player these are the starting
   // records; a player who played on this device before keeps what they won.
   DataManager& profile = DataManager::Instance();
-  GameManager& gm = GameManager::Instance();
-  records::UsedCue used{gm.cueIndex, gm.cuePower, gm.cueAim, gm.cueTime, gm.cueBonus};
   writeRecords({{records::kCues, profile.OwnedCue()},
-                {records::kChats, gm.ownedChats},
-                {records::kUsedCue, records::FormatUsedCue(used)},
+                {records::kChats, profile.OwnedChats()},
+                {records::kUsedCue, profile.UsedCue().Format()},
                 {records::kFirstTitleLogin, "1"},
                 {records::kPieceCue, profile.PieceCue().ToJson()},
                 {records::kCueStar, profile.CollectionCueStars().ToJson()}},
@@ -102,24 +102,6 @@ void PlayFabManager::mergeRecords(const proto::backend::UserDataAnswer& answer) 
   }
   updateCoinRequest();
 
-  if (const std::string* used = remote(records::kUsedCue)) {
-    if (auto cue = records::ParseUsedCue(*used)) {
-      gm.cueIndex = cue->index;
-      gm.cuePower = cue->power;
-      gm.cueAim = cue->aim;
-      gm.cueTime = cue->time;
-      gm.cueBonus = cue->bonus;
-      rt::log::info("Using cue: {}", gm.cueIndex);
-    } else {
-      unreadable(records::kUsedCue, *used);
-    }
-  }
-
-  if (const std::string* chats = remote(records::kChats)) {
-    if (records::IsChatList(*chats)) gm.ownedChats = *chats;
-    else unreadable(records::kChats, *chats);
-  }
-
   if (const std::string* cues = remote(records::kCues)) {
     if (auto entries = records::ParseCueList(*cues)) {
       for (const std::string& entry : records::CuesMissingFrom(profile.OwnedCue(), *entries))
@@ -128,6 +110,38 @@ void PlayFabManager::mergeRecords(const proto::backend::UserDataAnswer& answer) 
       unreadable(records::kCues, *cues);
     }
   }
+
+  // after the cues: a cue in use must be one the player owns
+  if (const std::string* used = remote(records::kUsedCue)) {
+    auto cue = UsedCue::Parse(*used);
+    if (cue && profile.IsOwnedCue(cue->index)) {
+      profile.UsedCue(*cue, false);
+      rt::log::info("Using cue: {}", cue->index);
+    } else if (cue) {
+      rt::log::warn("session: the backend's cue in use ({}) is not an owned cue; the profile's stays", cue->index);
+    } else {
+      unreadable(records::kUsedCue, *used);
+    }
+  }
+  CueShop::TakeUsedCue();
+
+  // chat packs bought on either side are the player's
+  if (const std::string* chats = remote(records::kChats)) {
+    if (IsChatPackList(*chats)) {
+      std::string all = profile.OwnedChats();
+      for (std::size_t i = 0; i < chats->size();) {
+        std::size_t end = chats->find('\'', i + 2) + 1;
+        std::string entry = chats->substr(i, end - i);
+        if (all.find(entry.substr(1)) == std::string::npos) all += entry;
+        i = end;
+      }
+      profile.OwnedChats(all);
+      if (all != *chats) UpdateBoughtChats(all);
+    } else {
+      unreadable(records::kChats, *chats);
+    }
+  }
+  gm.ownedChats = profile.OwnedChats();
 
   if (const std::string* pieces = remote(records::kPieceCue)) {
     ::PieceCue theirs;
@@ -160,16 +174,15 @@ void PlayFabManager::mergeRecords(const proto::backend::UserDataAnswer& answer) 
 
 void PlayFabManager::setUsedCue(std::int32_t index, std::int32_t power, std::int32_t aim, std::int32_t time,
                                 std::int32_t bonus) {
-  GameManager& gm = GameManager::Instance();
-  gm.cueIndex = index;
-  gm.cuePower = power / 10;
-  gm.cueAim = aim / 10;
-  gm.cueTime = time;
-  gm.cueBonus = bonus;
-  OnUsedCueChanged.Raise(index, power / 10, aim / 10, time);
+  // through the profile, which keeps it and asks for the record (UpdateUsedCue)
+  DataManager::Instance().UsedCue({index, power / 10, aim / 10, time, bonus});
+  CueShop::TakeUsedCue();
+}
+
+void PlayFabManager::UpdateUsedCue(const UsedCue& cue) {
+  OnUsedCueChanged.Raise(cue.index, cue.power, cue.aim, cue.time);
   TryToLoginPlayfabs();
-  writeRecords({{records::kUsedCue, records::FormatUsedCue({index, power / 10, aim / 10, time, bonus})}},
-               "Cue changed playfab", "Cue changed playfab error ");
+  writeRecords({{records::kUsedCue, cue.Format()}}, "Cue changed playfab", "Cue changed playfab error ");
 }
 
 void PlayFabManager::updateBoughtCues() {
@@ -179,11 +192,15 @@ void PlayFabManager::updateBoughtCues() {
 }
 
 void PlayFabManager::updateBoughtChats(std::int32_t index) {
-  if (!guard(false)) return;
-  GameManager& gm = GameManager::Instance();
-  gm.ownedChats += ";'" + std::to_string(index) + "'";
+  // through the profile, which keeps it and asks for the record (UpdateBoughtChats)
+  DataManager::Instance().AddBoughtChat(index);
+  GameManager::Instance().ownedChats = DataManager::Instance().OwnedChats();
+}
+
+void PlayFabManager::UpdateBoughtChats(const std::string& ownedChats) {
+  if (!guard(true)) return;
   TryToLoginPlayfabs();
-  writeRecords({{records::kChats, gm.ownedChats}}, "Bought chat added", "Bought chat error ");
+  writeRecords({{records::kChats, ownedChats}}, "Bought chat added", "Bought chat error ");
 }
 
 void PlayFabManager::addCoinsRequest(std::int64_t count) {

@@ -33,7 +33,12 @@ struct MergeCase {
   std::string remoteCoinsAfter;
   records::UsedCue used;
   std::string chats;
+  /// Chat packs this device bought before the login.
+  std::string localChats = "";
 };
+
+// Classic, the first cue, with the shipped catalogue's force 10 and aim 10
+constexpr records::UsedCue kClassic{0, 1, 1, 0, 0};
 
 std::string json(const PieceCue& p) { return p.ToJson(); }
 std::string json(const CollectionCueStar& s) { return s.ToJson(); }
@@ -41,9 +46,9 @@ std::string json(const CollectionCueStar& s) { return s.ToJson(); }
 const MergeCase kCases[] = {
     {"RemoteAhead",
      {400, "'0'", {0, 1, 0, 0}, {0, 0, 1, 0}},
-     {{"Coins", "1000"}, {"Cues", "'0';'3'"}, {"PieceCue", json(PieceCue{5, 0, 2, 0})},
+     {{"Coins", "1000"}, {"Cues", "'0';'3';'4'"}, {"PieceCue", json(PieceCue{5, 0, 2, 0})},
       {"CueStar", json(CollectionCueStar{2, 0, 3, 0})}, {"UsedCue", "'4';'5';'3';'2';'10'"}, {"Chats", ";'2';'5'"}},
-     {1000, "'0';'3'", {5, 1, 2, 0}, {2, 0, 3, 0}},
+     {1000, "'0';'3';'4'", {5, 1, 2, 0}, {2, 0, 3, 0}},
      "1000",
      {4, 5, 3, 2, 10},
      ";'2';'5'"},
@@ -55,7 +60,7 @@ const MergeCase kCases[] = {
      // the catalogue's five is cut to five
      {1000, "'0';'11';'1'", {3, 3, 3, 3}, {4, 4, 4, 5}},
      "1000",
-     {0, 0, 0, 0, 0},
+     kClassic,
      ""},
     {"UnreadableRemote",
      {700, "'0';'2'", {1, 2, 3, 4}, {1, 1, 1, 1}},
@@ -63,7 +68,7 @@ const MergeCase kCases[] = {
       {"UsedCue", "'1';'2'"}, {"Chats", "hello"}},
      {700, "'0';'2'", {1, 2, 3, 4}, {1, 1, 1, 1}},
      "700",
-     {0, 0, 0, 0, 0},
+     kClassic,
      ""},
     {"HostileSizes",
      {500, "'0'", {}, {}},
@@ -72,8 +77,18 @@ const MergeCase kCases[] = {
       {"Chats", ";'" + std::string(50000, '9') + "'"}},
      {500, "'0'", {}, {}},
      "500",
-     {0, 0, 0, 0, 0},
+     kClassic,
      ""},
+    // a cue in use that the player does not own is no cue of theirs; chat
+    // packs bought on this device join the backend's
+    {"UnownedCueInUse",
+     {1000, "'0'", {}, {}},
+     {{"Coins", "1000"}, {"Cues", "'0'"}, {"UsedCue", "'4';'5';'3';'2';'10'"}, {"Chats", ";'1'"}},
+     {1000, "'0'", {}, {}},
+     "1000",
+     kClassic,
+     ";'3';'1'",
+     ";'3'"},
 };
 
 class Merge : public SessionFixture, public ::testing::WithParamInterface<MergeCase> {
@@ -99,6 +114,7 @@ class Merge : public SessionFixture, public ::testing::WithParamInterface<MergeC
       p.AddPieceCue(cue, *pieces.Field(cue));
       p.SetStarCue(cue, *stars.Field(cue));
     }
+    p.OwnedChats(c.localChats);
   }
   std::string device, account;
 };
@@ -117,7 +133,8 @@ TEST_P(Merge, EachRecordMergesByItsRule) {
   ASSERT_TRUE(runUntil([&] {
     auto r = recordsOfDevice(device);
     return r["Coins"] == c.remoteCoinsAfter &&
-           (c.after.cues == c.before.cues || r["Cues"] == c.after.cues);
+           (c.after.cues == c.before.cues || r["Cues"] == c.after.cues) &&
+           (c.localChats.empty() || r["Chats"] == c.chats);
   }, 5)) << recordsOfDevice(device)["Coins"];
   // nothing the merge read was taken as progress lost
   EXPECT_FALSE(IOManager::Instance().HasKey(DataManager::UnreadableKey("KEY_BILL_GOLD_HAVE")));

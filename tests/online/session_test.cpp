@@ -43,7 +43,7 @@ TEST_F(Session, AGuestLoginCreatesOneAccountWithTheInitialRecordsAndTheNextStart
 
   auto records = recordsOfDevice(device);
   std::map<std::string, std::string> initial = {
-      {"Cues", "'0'"}, {"Chats", ""}, {"UsedCue", "'0';'0';'0';'0';'0'"}, {"FirstTitleLogin", "1"},
+      {"Cues", "'0'"}, {"Chats", ""}, {"UsedCue", "'0';'1';'1';'0';'0'"}, {"FirstTitleLogin", "1"},
       {"PieceCue", PieceCue{}.ToJson()}, {"CueStar", CollectionCueStar{}.ToJson()}, {"LoggedType", "Guest"},
       {"PlayerName", name}, {"Coins", "1000"}};
   for (const auto& [key, value] : initial) EXPECT_EQ(records[key], value) << key;

@@ -53,6 +53,11 @@ TEST_F(OfflineLoop, MenuTableMatchWinnerSceneAndBack) {
   eightLeftForPlayerOne();
   strikeUp();
   ASSERT_TRUE(runUntilScene("Winner", 30)) << "the banner moves on to the winner scene";
+  // an advertisement comes between the match and its result, closed once it has run
+  ASSERT_TRUE(videoPlaying()) << "the interstitial after a match";
+  EXPECT_TRUE(videoPanel()->_closeButton->activeInHierarchy());
+  watchVideoToItsEnd();
+  EXPECT_FALSE(videoPlaying());
   int controllers = 0;
   for (const auto& o : engine->objects()) controllers += o->name() == "AudioController" && !o->destroyed();
   EXPECT_EQ(controllers, 1) << "one click-sound controller, kept from the menu";

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "economy/ads_controller.h"
+#include "economy/local_ads.h"
 #include "match/cue_controller.h"
 #include "match/dont_go_throught_things.h"
 #include "match/game_controller_script.h"
@@ -91,6 +93,38 @@ class ShellFixture : public HeadlessGame {
     engine->runFrames(2);
     return engine->activeSceneName() == scene;
   }
+  // ---- the game's own videos ----
+  LocalAds* ads() {
+    AdsController* c = AdsController::Instance();
+    return c ? c->gameObject().getComponent<LocalAds>() : nullptr;
+  }
+  AdVideoPanel* videoPanel() { return ads() ? ads()->madePanel() : nullptr; }
+  bool videoPlaying() { return videoPanel() && videoPanel()->playing(); }
+  /// Runs the video on the screen until it ended or stopped (its CLOSE
+  /// shows), then presses CLOSE as a player would.
+  void watchVideoToItsEnd() {
+    AdVideoPanel* panel = videoPanel();
+    ASSERT_TRUE(panel && panel->playing()) << "no video is playing";
+    for (int i = 0; i < 60 * 30 && !panel->_doneButton->activeSelf(); ++i) engine->runFrame();
+    ASSERT_TRUE(panel->_doneButton->activeSelf()) << "the video never ended";
+    tapObject(*panel->_doneButton);
+    engine->runFrames(30);
+  }
+  /// Closes the video now with its X (a rewarded one is then not watched).
+  void closeVideo() {
+    AdVideoPanel* panel = videoPanel();
+    ASSERT_TRUE(panel && panel->playing()) << "no video is playing";
+    engine->runFrames(30);  // the panel has grown in
+    tapObject(*panel->_closeButton);
+    engine->runFrames(30);
+    ASSERT_FALSE(panel->playing()) << "the X did not close the video";
+  }
+  void tapObject(rt::GameObject& o) {
+    rt::Vec2 c = o.getComponent<rt::RectTransform>()->screenRect().center();
+    script->tap(c.x, c.y);
+    script->run(1);
+  }
+
   /// Interface clicks heard so far.
   int clicks() const {
     int n = 0;

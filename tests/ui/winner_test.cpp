@@ -1,6 +1,7 @@
 #include "ui/winner_controller_script.h"
 
 #include "economy/gold_format.h"
+#include "economy/local_ads.h"
 #include "match/static_strings.h"
 #include "runtime/render/image.h"
 #include "runtime/render/text.h"
@@ -117,19 +118,32 @@ TEST_F(WinnerScene, TheExtraRewardIsShownAndPaidForAWatchedVideo) {
   auto& more = component<MoreInfoPopup>("Popups/MoreInfoPopup");
   EXPECT_TRUE(more.showing());
   engine->runFrames(30);
-  // no advertising service in this game yet: no video is ready
+  // no video to show
+  LocalAds::SetMode(AdsMode::NoFill);
   tap("Popups/MoreInfoPopup/Panel/Watch");
   auto& notice = component<NoticeWinnerPopup>("Popups/NoticeWinnerPopup");
   EXPECT_TRUE(notice.showing());
+  EXPECT_FALSE(videoPlaying());
   EXPECT_EQ(shown("Popups/NoticeWinnerPopup/Panel/Title"), StaticStrings::NOADSAVAILABLE);
   EXPECT_EQ(shown("Popups/NoticeWinnerPopup/Panel/Message"), StaticStrings::noAdsAvailableSorry);
+  tap("Popups/NoticeWinnerPopup/Panel/Ok");
+  engine->runFrames(30);
 
-  w.RewardAfterVideoAds(false);
-  EXPECT_EQ(shown("Popups/NoticeWinnerPopup/Panel/Title"), StaticStrings::SORRY);
-
+  // a video that stops half-way pays nothing
   std::uint64_t gold = profile().GoldHave(), gems = profile().GemHave();
   std::int32_t pieces = profile().GetPieceQuantity(w.nameCueReward);
-  w.RewardAfterVideoAds(true);
+  LocalAds::SetMode(AdsMode::Aborted);
+  tap("Popups/MoreInfoPopup/Panel/Watch");
+  watchVideoToItsEnd();
+  EXPECT_EQ(shown("Popups/NoticeWinnerPopup/Panel/Title"), StaticStrings::SORRY);
+  EXPECT_EQ(profile().GoldHave(), gold);
+  tap("Popups/NoticeWinnerPopup/Panel/Ok");
+  engine->runFrames(30);
+
+  // watched to the end
+  LocalAds::SetMode(AdsMode::Ready);
+  tap("Popups/MoreInfoPopup/Panel/Watch");
+  watchVideoToItsEnd();
   EXPECT_EQ(profile().GoldHave(), gold + w.goldReward);
   EXPECT_EQ(profile().GemHave(), gems + w.gemReward);
   EXPECT_EQ(profile().GetPieceQuantity(w.nameCueReward), pieces + 1);

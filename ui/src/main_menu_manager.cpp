@@ -140,6 +140,7 @@ void MainMenuManager::ChangeLobby(int index) {
       if (panel) rt::Tween::moveLocalX(panel->transform(), 0, kSlideSeconds).link(*this);
       break;
     case LobbyName::LuckyWheel:
+      if (_BISpin && !_BISpin->spinning()) _BISpin->Refresh();
       if (panel) rt::Tween::moveLocalX(panel->transform(), 0, kSlideSeconds).link(*this);
       break;
   }

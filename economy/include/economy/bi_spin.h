@@ -110,6 +110,8 @@ class BISpin : public rt::Behaviour {
   /// The drawn stopping angle (degrees) of a new spin.
   float GetQuaternionEulerAngle();
   void _TakeReward(NameRewardLuckyWheel name);
+  /// The button's face as the day stands now (the lobby opens).
+  void Refresh() { chooseFace(false); }
   void UpdateGoldLuckyWheel(std::uint64_t gold);
   void UpdateGemLuckyWheel(std::uint64_t gem);
 

@@ -108,8 +108,8 @@ class DataManager {
 
   /// The cue the player plays with; Classic until another is chosen.
   const ::UsedCue& UsedCue() const { return _usedCue; }
-  /// Makes the cue the one in use: kept, stored, sent to the backend.
-  void UsedCue(const ::UsedCue& cue);
+  /// Makes the cue the one in use: kept, stored and (with push) sent to the backend.
+  void UsedCue(const ::UsedCue& cue, bool push = true);
   /// The chat packs bought, as ";'n'" per pack (";'0';'3'"); "" for none.
   const std::string& OwnedChats() const { return _ownedChats; }
   bool IsOwnedChat(std::int32_t index) const;

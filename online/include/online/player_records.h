@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "economy/used_cue.h"
+
 namespace records {
 
 inline constexpr const char* kCoins = "Coins";
@@ -28,17 +30,8 @@ inline constexpr const char* kGuest = "Guest";
 inline constexpr const char* kEmailAccount = "EmailAccount";
 inline constexpr const char* kFacebook = "Facebook";
 
-/// The cue in use: index, force and aim (the match's tenths), time, bonus.
-struct UsedCue {
-  std::int32_t index = 0, power = 0, aim = 0, time = 0, bonus = 0;
-  bool operator==(const UsedCue&) const = default;
-};
-
-/// Five single-quoted decimals joined by ';', e.g. '4';'5';'3';'2';'10'.
-std::string FormatUsedCue(const UsedCue& cue);
-/// The five numbers (quotes stripped); nothing unless there are exactly
-/// five, the index is a cue and the others are not negative.
-std::optional<UsedCue> ParseUsedCue(std::string_view text);
+/// The cue in use and its text form are the profile's (economy/used_cue.h).
+using ::UsedCue;
 
 /// Gold in decimal; nothing for a sign, blanks or anything beyond 64 bits.
 std::optional<std::uint64_t> ParseCoins(std::string_view text);
@@ -49,9 +42,5 @@ std::optional<std::vector<std::string>> ParseCueList(std::string_view text);
 /// The remote entries the local list does not hold, in remote order (a
 /// quoted entry is looked for as written, so '1' is not found in '11').
 std::vector<std::string> CuesMissingFrom(std::string_view local, const std::vector<std::string>& remote);
-
-/// Whether text is a list of bought chat packs: empty, or ";'N'" repeated
-/// with N a pack number.
-bool IsChatList(std::string_view text);
 
 }  // namespace records

@@ -102,6 +102,8 @@ class PlayFabManager : public rt::Behaviour, public EventChannelOwner, public Pr
   void UpdateGemRequest() override;
   void UpdatePieceCue(const PieceCue& pieceCue) override;
   void UpdateStarCue(const CollectionCueStar& cueStar) override;
+  void UpdateUsedCue(const UsedCue& cue) override;
+  void UpdateBoughtChats(const std::string& ownedChats) override;
   void updateCoinsTextShop();
   bool HasNetworkReachability() const override;
   void OnPlayFabError(const net::Error& error);
