@@ -333,6 +333,24 @@ TEST_F(EconomyScreens, TheMenusAndTheGiftsVideosPayTwoThousandGold) {
   EXPECT_EQ(text(kNotice + "/Panel/Message"), StaticStrings::noAdsAvailable);
 }
 
+TEST_F(EconomyScreens, TheSettingsSwitchTheGamesOwnVideosAndStore) {
+  tap("Canvas/TopBar/Settings");
+  engine->runFrames(30);
+  const std::string s = "Popups/SettingPopup/Panel/";
+  EXPECT_EQ(text(s + "Videos/Label"), "VIDEOS: READY");
+  EXPECT_EQ(text(s + "Payments/Label"), "PAYMENTS: ACCEPT");
+  tap(s + "Videos");
+  EXPECT_EQ(ads()->Mode(), AdsMode::NoFill);
+  tap(s + "Videos");
+  EXPECT_EQ(ads()->Mode(), AdsMode::Aborted);
+  EXPECT_EQ(text(s + "Videos/Label"), "VIDEOS: STOP");
+  tap(s + "Payments");
+  EXPECT_EQ(text(s + "Payments/Label"), "PAYMENTS: DECLINE");
+  EXPECT_FALSE(gm().IAPControl->gameObject().getComponent<LocalStore>()->PaymentsAccepted());
+  tap(s + "Videos");
+  EXPECT_EQ(ads()->Mode(), AdsMode::Ready) << "round again";
+}
+
 class Purchases : public EconomyScreens {
  protected:
   void TearDown() override {

@@ -332,7 +332,8 @@ def menu():
                                                   {"type": "Button", "onClick": [call(S, "SettingPopup", "ChooseAvatar", i)]}]))
     settings = popup("SettingPopup", {"type": "SettingPopup", "_avatarUsing": S + "/Panel/Current",
         "_listAvatarButton": [S + "/Panel/Avatar%d" % i for i in range(9)],
-        "_listAvatarPrefabs": S + "/Panel/AvatarPictures", "_inputField": S + "/Panel/NameField"},
+        "_listAvatarPrefabs": S + "/Panel/AvatarPictures", "_inputField": S + "/Panel/NameField",
+        "_videosLabel": S + "/Panel/Videos/Label", "_paymentsLabel": S + "/Panel/Payments/Label"},
         (1340, 860), "SETTINGS", [
         obj("CurrentFrame", [rect(pos=(-400, 145), size=(300, 300)), image("gold_frame", sliced=True)]),
         obj("Current", [rect(pos=(-400, 145), size=(260, 260)), image("avatar_0", aspect=True)]),
@@ -345,7 +346,13 @@ def menu():
             [obj("Picture%d" % i, [rect(size=(10, 10)), image("avatar_%d" % i)]) for i in range(9)], active=False),
         # erasing a player is asked about first (SwitchUserPopup)
         button("SwitchUser", (-400, 70), (360, 90), "SWITCH USER", [call(P + "/SwitchUserPopup", "BasePopup", "Show", True)],
-               kind="secondary", amin=(0.5, 0), label_size=32)] + avatar_buttons, close_path=S)
+               kind="secondary", amin=(0.5, 0), label_size=32),
+        # the game's own ad and store services, switched for trying every answer they give
+        obj("TestLabel", [rect(pos=(290, -300), size=(520, 36)), text("TRY THE GAME'S OWN VIDEOS AND STORE", 24, SOFT, 4, True)]),
+        button("Videos", (145, -355), (270, 64), "VIDEOS: READY", [call(S, "SettingPopup", "CycleVideos")], kind="secondary",
+               label_size=24),
+        button("Payments", (435, -355), (290, 64), "PAYMENTS: ACCEPT", [call(S, "SettingPopup", "TogglePayments")],
+               kind="secondary", label_size=24)] + avatar_buttons, close_path=S)
 
     SU = P + "/SwitchUserPopup"
     switch_user = popup("SwitchUserPopup", {"type": "BasePopup"}, (1000, 600), "SWITCH USER", [

@@ -1,6 +1,12 @@
 #include "ui/setting_popup.h"
 
+#include "economy/ads_controller.h"
 #include "economy/data_manager.h"
+#include "economy/iap_controller.h"
+#include "economy/local_ads.h"
+#include "economy/local_store.h"
+#include "match/game_manager.h"
+#include "runtime/render/text.h"
 #include "match/game_manager.h"
 #include "runtime/game_object.h"
 #include "runtime/log.h"
@@ -77,7 +83,38 @@ void SettingPopup::Show(bool value) {
     _inputField->setTextWithoutNotify(DataManager::Instance().NameUsing());
     if (auto* entry = _inputField->gameObject().getComponent<NameEntry>()) entry->HideMessage();
   }
+  if (value) showServiceSwitches();
   BasePopup::Show(value);
+}
+
+namespace {
+LocalAds* localAds() {
+  AdsController* ads = AdsController::Instance();
+  return ads ? ads->gameObject().getComponent<LocalAds>() : nullptr;
+}
+LocalStore* localStore() {
+  IAPController* iap = GameManager::Instance().IAPControl;
+  return iap ? iap->gameObject().getComponent<LocalStore>() : nullptr;
+}
+}  // namespace
+
+void SettingPopup::showServiceSwitches() {
+  static const char* const kVideos[] = {"VIDEOS: READY", "VIDEOS: NONE", "VIDEOS: STOP"};
+  if (LocalAds* ads = localAds(); ads && _videosLabel) _videosLabel->setText(kVideos[static_cast<int>(ads->Mode())]);
+  if (LocalStore* store = localStore(); store && _paymentsLabel)
+    _paymentsLabel->setText(store->PaymentsAccepted() ? "PAYMENTS: ACCEPT" : "PAYMENTS: DECLINE");
+}
+
+void SettingPopup::CycleVideos() {
+  playClick();
+  if (LocalAds* ads = localAds()) LocalAds::SetMode(static_cast<AdsMode>((static_cast<int>(ads->Mode()) + 1) % 3));
+  showServiceSwitches();
+}
+
+void SettingPopup::TogglePayments() {
+  playClick();
+  if (LocalStore* store = localStore()) LocalStore::SetPaymentsAccepted(!store->PaymentsAccepted());
+  showServiceSwitches();
 }
 
 void SettingPopup::EditName() {

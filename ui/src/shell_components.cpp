@@ -114,11 +114,15 @@ void registerUiShellComponents(rt::ComponentRegistry& r) {
       .field("_avatarUsing", &SettingPopup::_avatarUsing)
       .field("_listAvatarButton", &SettingPopup::_listAvatarButton)
       .field("_listAvatarPrefabs", &SettingPopup::_listAvatarPrefabs)
-      .field("_inputField", &SettingPopup::_inputField);
+      .field("_inputField", &SettingPopup::_inputField)
+      .field("_videosLabel", &SettingPopup::_videosLabel)
+      .field("_paymentsLabel", &SettingPopup::_paymentsLabel);
   popupActions("SettingPopup");
   rt::UiActions::add<SettingPopup>("SettingPopup", "ChooseAvatar", &SettingPopup::ChooseAvatar);
   rt::UiActions::add<SettingPopup>("SettingPopup", "EditName", &SettingPopup::EditName);
   rt::UiActions::add<SettingPopup>("SettingPopup", "OnEndEditName", &SettingPopup::OnEndEditName);
+  rt::UiActions::add<SettingPopup>("SettingPopup", "CycleVideos", &SettingPopup::CycleVideos);
+  rt::UiActions::add<SettingPopup>("SettingPopup", "TogglePayments", &SettingPopup::TogglePayments);
 
   r.add<ShowOtherGames>("ShowOtherGames")
       .field("btnShowGameOther", &ShowOtherGames::btnShowGameOther)

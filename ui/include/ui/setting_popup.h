@@ -13,6 +13,7 @@ namespace rt {
 class GameObject;
 class Image;
 class InputField;
+class Text;
 }  // namespace rt
 
 class SettingPopup : public BasePopup {
@@ -24,6 +25,9 @@ class SettingPopup : public BasePopup {
   /// The holder whose child images carry the avatar pictures, in order.
   rt::GameObject* _listAvatarPrefabs = nullptr;
   rt::InputField* _inputField = nullptr;
+  /// The labels of the two switches of the game's own ad and store services.
+  rt::Text* _videosLabel = nullptr;
+  rt::Text* _paymentsLabel = nullptr;
   /// Filled when the popup wakes; the avatar index is a position here.
   std::vector<rt::AssetRef> _listAvatarSprite;
 
@@ -43,6 +47,11 @@ class SettingPopup : public BasePopup {
   /// Makes the field's text the player's name; an empty name is refused
   /// with the reason under the field, and the profile keeps its name.
   void OnEndEditName();
+  /// The game's own videos: ready, then no video to show, then a video that
+  /// stops half-way, then ready again.
+  void CycleVideos();
+  /// The game's own store: payments go through, or are declined.
+  void TogglePayments();
 
  protected:
   void awake() override;
@@ -52,4 +61,5 @@ class SettingPopup : public BasePopup {
   void _HighLightCurrenAvatar(int index);
   /// The picture at index, or none (with a log line) outside the list.
   const rt::AssetRef* pictureAt(int index) const;
+  void showServiceSwitches();
 };
