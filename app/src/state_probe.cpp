@@ -194,6 +194,7 @@ Json economyState(rt::Engine& engine) {
     e["wheel"] = {{"spinning", wheel->spinning()},
                   {"angle", std::round(wheel->angle() * 100) / 100},
                   {"underPointer", wheel->TagReward},
+                  {"drawn", wheel->drawn() ? LuckyWheelRules::Segments()[static_cast<std::size_t>(*wheel->drawn())].tag : ""},
                   {"face", static_cast<int>(wheel->_SpinButtonState)}};
   }
   if (LocalAds* ads = engine.findObjectOfType<LocalAds>()) {
