@@ -179,6 +179,47 @@ TEST_F(RenderFixture, RadialFillAtAQuarterCoversOneQuarter) {
   }
 }
 
+// A large turned picture: sampled at the nearest texel while it moves (hard
+// edges), mixed smoothly once it stays (soft edges); small ones always smooth.
+TEST_F(RenderFixture, ATurnedPictureCoversItsTurnedSquareSmoothlyOnceStill) {
+  start(600, 600);
+  const int n = 420;  // over the size a picture in motion is drawn quickly
+  rt::PixelImage pic = rt::PixelImage::filled(n, n, kRed);
+  for (int y = 0; y < n; ++y)
+    for (int x = n / 2; x < n; ++x) pic.set(x, y, kBlue);
+  std::string error;
+  ASSERT_TRUE(pic.savePng(scratch_ / "halves.png", error)) << error;
+  auto& o = engine_->createObject("Wheel");
+  auto& img = o.addComponent<rt::Image>();
+  img.setSprite((scratch_ / "halves.png").string());
+  img.rect = rt::ScreenRect(90, 90, n, n);
+  img.rect.rotation = 90;  // a quarter counter-clockwise: the left half below
+  auto softEdge = [](const rt::PixelImage& f) {
+    int soft = 0;
+    for (int y = 0; y < f.height; ++y)
+      for (int x = 0; x < f.width; ++x) soft += f.at(x, y).r > 0.15f && f.at(x, y).r < 0.85f && f.at(x, y).b < 0.1f;
+    return soft;
+  };
+  for (int look = 0; look < 3; ++look) {
+    rt::PixelImage f = frame();
+    EXPECT_TRUE(near(f.at(300, 480), kRed, 0.05f)) << "look " << look << ": " << describe(f.at(300, 480));
+    EXPECT_TRUE(near(f.at(300, 120), kBlue, 0.05f)) << "look " << look << ": " << describe(f.at(300, 120));
+    EXPECT_TRUE(near(f.at(40, 300), rt::Color::black())) << "outside the square";
+  }
+  img.rect.rotation = 30;
+  rt::PixelImage moving = frame();
+  rt::PixelImage still = frame();
+  EXPECT_EQ(softEdge(moving), 0) << "in motion: the nearest texel, no mixed edge";
+  EXPECT_GT(softEdge(still), 100) << "still: a soft edge all round";
+  for (auto [x, y] : {std::pair{250, 420}, std::pair{360, 180}, std::pair{200, 300}})
+    EXPECT_TRUE(near(moving.at(x, y), still.at(x, y), 0.05f)) << x << "," << y << " inside agrees";
+  EXPECT_TRUE(near(still.at(20, 20), rt::Color::black())) << "a corner of the bounds the square leaves clear";
+  // a small picture is mixed smoothly even on its first sight
+  img.rect = rt::ScreenRect(250, 250, 100, 100);
+  img.rect.rotation = 30;
+  EXPECT_GT(softEdge(frame()), 20);
+}
+
 TEST_F(RenderFixture, SlicedImageKeepsItsCornersAndStretchesItsMiddle) {
   start(400, 200);
   // 30 x 30: red corners, green edges, a blue middle, borders of 10

@@ -29,6 +29,8 @@ class Device {
   int height() const { return height_; }
   bool software() const { return software_; }
   bool headless() const { return window_ == nullptr; }
+  /// The frame's pixels in memory (headless only; null in a window).
+  SDL_Surface* target() const { return target_; }
   const std::string& name() const { return name_; }
 
   /// Reads the drawing size again (the window may have been resized).

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "render/fonts.h"
+#include "render/turned_blit.h"
 #include "runtime/render/camera.h"
 #include "runtime/transform.h"
 
@@ -140,6 +141,10 @@ Painter::~Painter() {
   Fonts::instance().dropTextures(device_.sdl());
   for (auto& [k, e] : textures_) SDL_DestroyTexture(e.texture);
   for (auto& [k, e] : sliced_) SDL_DestroyTexture(e.texture);
+  for (auto& [k, e] : turned_) {
+    SDL_FreeSurface(e.surface);
+    if (e.patch) SDL_DestroyTexture(e.patch);
+  }
   if (feather_) SDL_DestroyTexture(feather_);
   if (featherAcross_) SDL_DestroyTexture(featherAcross_);
   if (lineScratch_) SDL_DestroyTexture(lineScratch_);
@@ -172,7 +177,122 @@ void Painter::endFrame() {
       ++it;
     }
   }
+  for (auto it = turned_.begin(); it != turned_.end();) {
+    if (frame_ - it->second.lastUsed > kKeepFrames) {
+      SDL_FreeSurface(it->second.surface);
+      if (it->second.patch) {
+        opaque_.erase(it->second.patch);
+        SDL_DestroyTexture(it->second.patch);
+      }
+      it = turned_.erase(it);
+    } else {
+      ++it;
+    }
+  }
   Fonts::instance().endFrame(device_.sdl(), frame_);
+}
+
+bool Painter::onFrame(const Quad& q) const {
+  float minX = q.p[0].x, maxX = minX, minY = q.p[0].y, maxY = minY;
+  for (const Vec2& p : q.p) {
+    minX = std::min(minX, p.x);
+    maxX = std::max(maxX, p.x);
+    minY = std::min(minY, p.y);
+    maxY = std::max(maxY, p.y);
+  }
+  return maxX >= 0 && maxY >= 0 && minX <= static_cast<float>(device_.width()) && minY <= static_cast<float>(device_.height());
+}
+
+bool Painter::drawTurnedInFrame(const Picture& picture, const SDL_FRect& src, int w, int h, const Quad& q, Color color) {
+  SDL_Surface* frame = device_.target();
+  if (!frame || frame->format->format != SDL_PIXELFORMAT_ARGB8888) return false;
+  SDL_Color k = toSdl(color);
+  const std::uint32_t tint = (std::uint32_t{k.a} << 24) | (std::uint32_t{k.r} << 16) | (std::uint32_t{k.g} << 8) | k.b;
+  if (w == picture.width && h == picture.height) w = h = 0;
+  auto key = std::make_tuple(&picture, w, h, tint);
+  auto it = turned_.find(key);
+  if (it != turned_.end() && it->second.serial != picture.serial) {
+    SDL_FreeSurface(it->second.surface);
+    if (it->second.patch) {
+      opaque_.erase(it->second.patch);
+      SDL_DestroyTexture(it->second.patch);
+    }
+    turned_.erase(it);
+    it = turned_.end();
+  }
+  if (it == turned_.end()) {
+    const int ow = w == 0 ? picture.width : w, oh = w == 0 ? picture.height : h;
+    const auto pixels = static_cast<std::size_t>(ow) * static_cast<std::size_t>(oh);
+    if (resampledThisFrame_ + pixels > kResampleBudget || ow > 8192 || oh > 8192) return false;
+    resampledThisFrame_ += pixels;
+    SDL_Surface* made = w == 0 ? SDL_ConvertSurfaceFormat(picture.surface, SDL_PIXELFORMAT_ARGB8888, 0)
+                               : resample(picture.surface, w, h);
+    if (!made) return false;
+    tintSurface(made, tint);
+    it = turned_.emplace(key, SurfaceEntry{made, picture.serial, frame_}).first;
+  }
+  it->second.lastUsed = frame_;
+  SDL_Rect part{static_cast<int>(std::lround(src.x)), static_cast<int>(std::lround(src.y)),
+                std::max(1, static_cast<int>(std::lround(src.w))), std::max(1, static_cast<int>(std::lround(src.h)))};
+  SDL_Rect clip{0, 0, frame->w, frame->h};
+  if (SDL_RenderIsClipEnabled(device_.sdl())) SDL_RenderGetClipRect(device_.sdl(), &clip);
+  SurfaceEntry& e = it->second;
+  bool still = e.drawn && SDL_RectEquals(&e.clip, &clip);
+  for (int k = 0; k < 4 && still; ++k) still = Vec2::distance(e.quad.p[k], q.p[k]) < 0.01f;
+  e.quad = q;
+  e.clip = clip;
+  e.drawn = true;
+  SDL_Surface* pic = e.surface;
+  const bool large = static_cast<long>(part.w) * part.h > kSmoothTurnPixels;
+  if (!still && e.patch) {
+    opaque_.erase(e.patch);
+    SDL_DestroyTexture(e.patch);
+    e.patch = nullptr;
+  }
+  if (large && still) {
+    // drawn smoothly once, into a picture of its own, then copied while it stays
+    if (!e.patch && !makeTurnedPatch(e, part, q)) return false;
+    blit(e.patch, e.patchRect.x, e.patchRect.y, e.patchRect.w, e.patchRect.h);
+    return true;
+  }
+  // what SDL has queued is drawn first, so this lands over it
+  SDL_RenderFlush(device_.sdl());
+  if (SDL_MUSTLOCK(frame)) SDL_LockSurface(frame);
+  if (SDL_MUSTLOCK(pic)) SDL_LockSurface(pic);
+  // a large picture in motion: the nearest texel (its motion hides the stairs)
+  blitTurned(pic, part, q, frame, clip, large ? TurnedSampling::Nearest : TurnedSampling::Smooth);
+  if (SDL_MUSTLOCK(pic)) SDL_UnlockSurface(pic);
+  if (SDL_MUSTLOCK(frame)) SDL_UnlockSurface(frame);
+  return true;
+}
+
+bool Painter::makeTurnedPatch(SurfaceEntry& e, const SDL_Rect& part, const Quad& q) {
+  float minX = q.p[0].x, maxX = minX, minY = q.p[0].y, maxY = minY;
+  for (const Vec2& p : q.p) {
+    minX = std::min(minX, p.x);
+    maxX = std::max(maxX, p.x);
+    minY = std::min(minY, p.y);
+    maxY = std::max(maxY, p.y);
+  }
+  SDL_Rect box{static_cast<int>(std::floor(minX)), static_cast<int>(std::floor(minY)), 0, 0};
+  box.w = static_cast<int>(std::ceil(maxX)) - box.x + 1;
+  box.h = static_cast<int>(std::ceil(maxY)) - box.y + 1;
+  SDL_Rect onFrame{0, 0, device_.width(), device_.height()};
+  if (!SDL_IntersectRect(&box, &onFrame, &box)) return false;
+  SDL_Surface* patch = SDL_CreateRGBSurfaceWithFormat(0, box.w, box.h, 32, SDL_PIXELFORMAT_ARGB8888);
+  if (!patch) return false;
+  Quad local = q;
+  for (Vec2& p : local.p) p = p - Vec2{static_cast<float>(box.x), static_cast<float>(box.y)};
+  SDL_Rect all{0, 0, box.w, box.h};
+  blitTurned(e.surface, part, local, patch, all, TurnedSampling::Smooth, false);
+  e.patch = SDL_CreateTextureFromSurface(device_.sdl(), patch);
+  if (e.patch) {
+    SDL_SetTextureBlendMode(e.patch, SDL_BLENDMODE_BLEND);
+    opaque_[e.patch] = opaqueCore(patch);
+    e.patchRect = box;
+  }
+  SDL_FreeSurface(patch);
+  return e.patch != nullptr;
 }
 
 bool Painter::resamples(float sx, float sy) const {
@@ -274,6 +394,7 @@ SDL_Texture* Painter::slicedTexture(const Picture& picture, int w, int h, const 
 }
 
 void Painter::blit(SDL_Texture* texture, int x, int y, int w, int h) {
+  if (x > device_.width() || y > device_.height() || x + w < 0 || y + h < 0) return;
   SDL_SetTextureColorMod(texture, 255, 255, 255);
   SDL_SetTextureAlphaMod(texture, 255);
   SDL_Rect src{0, 0, w, h};
@@ -318,7 +439,7 @@ void Painter::drawPicture(const Picture* picture, const Quad& q, Color color, co
 
   Vec2 ex = q.p[1] - q.p[0], ey = q.p[3] - q.p[0];
   const float lenX = ex.magnitude(), lenY = ey.magnitude();
-  if (lenX < 0.01f || lenY < 0.01f) return;
+  if (lenX < 0.01f || lenY < 0.01f || !onFrame(q)) return;
   const bool axisAligned = std::fabs(ex.y) < 0.01f && std::fabs(ey.x) < 0.01f;
   if (!picture && axisAligned) {
     // a plain rectangle is a fill, far cheaper than stretching a texture over it
@@ -392,6 +513,7 @@ void Painter::drawPicture(const Picture* picture, const Quad& q, Color color, co
   // A turned rectangle: the software renderer turns a picture smoothly (its
   // triangles sample the nearest texel and leave stairs along the edges).
   if (device_.software() && std::fabs(Vec2::dot(ex, ey)) < 0.01f * lenX * lenY) {
+    if (picture && drawTurnedInFrame(*picture, s, static_cast<int>(texW), static_cast<int>(texH), q, color)) return;
     if (drawTurned(tex, s, q, color)) return;
   }
   SDL_Color c = toSdl(color);
@@ -530,6 +652,9 @@ void Painter::drawGeometry(SDL_Texture* texture, const std::vector<SDL_Vertex>& 
 
 void Painter::drawTexture(SDL_Texture* texture, const SDL_FRect& dst, Color color) {
   if (!texture || color.a <= 0) return;
+  if (dst.x > static_cast<float>(device_.width()) || dst.y > static_cast<float>(device_.height()) || dst.x + dst.w < 0 ||
+      dst.y + dst.h < 0)
+    return;
   modulate(texture, color);
   SDL_RenderCopyF(device_.sdl(), texture, nullptr, &dst);
 }

@@ -131,6 +131,26 @@ class Painter {
   // the fully opaque inner rectangle of each picture texture (software renderer only)
   std::map<SDL_Texture*, SDL_Rect> opaque_;
   std::map<std::string, Entry> sliced_;
+  // pictures at the size they are drawn turned, for drawing straight into a frame in memory
+  struct SurfaceEntry {
+    SDL_Surface* surface = nullptr;
+    unsigned long long serial = 0;
+    std::uint64_t lastUsed = 0;
+    // where it was drawn last, to tell a still picture from one in motion
+    Quad quad{};
+    SDL_Rect clip{};
+    bool drawn = false;
+    // a still large picture, drawn smoothly once and copied while it stays
+    SDL_Texture* patch = nullptr;
+    SDL_Rect patchRect{};
+  };
+  std::map<std::tuple<const Picture*, int, int, std::uint32_t>, SurfaceEntry> turned_;
+  bool drawTurnedInFrame(const Picture& picture, const SDL_FRect& src, int w, int h, const Quad& q, Color color);
+  bool makeTurnedPatch(SurfaceEntry& e, const SDL_Rect& part, const Quad& q);
+  /// Turned pictures larger than this (pixels) are sampled at the nearest texel while they move.
+  static constexpr long kSmoothTurnPixels = 150000;
+  /// False when the quad lies wholly off the frame (nothing to draw).
+  bool onFrame(const Quad& q) const;
   bool copyOpaqueCore(SDL_Texture* tex, const SDL_Rect& src, const SDL_FRect& dst);
   bool drawTurned(SDL_Texture* tex, const SDL_FRect& src, const Quad& q, Color color);
   std::size_t resampledThisFrame_ = 0;
