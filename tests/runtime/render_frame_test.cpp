@@ -132,6 +132,46 @@ TEST_F(RenderFixture, AHoleInsideAPictureShowsWhatLiesUnder) {
   EXPECT_TRUE(near(f.at(180, 100), kGreen, 0.05f)) << describe(f.at(180, 100));
 }
 
+// A menu's opaque backdrop over the whole frame hides the table under it, so
+// the table is not drawn; a backdrop that lets anything through keeps it.
+TEST_F(RenderFixture, AnOpaqueBackdropOverTheFrameSkipsTheWorldUnderIt) {
+  start(200, 100, 5, kBlue);
+  auto& table = engine_->createObject("Table");
+  table.addComponent<rt::SpriteRenderer>().setSprite(picture("red", 100, 100, kRed));
+  auto& menu = engine_->createObject("Backdrop");
+  auto& img = menu.addComponent<rt::Image>();
+  img.setSprite(picture("green", 16, 16, kGreen));
+  img.rect = rt::ScreenRect(0, 0, 200, 100);
+  rt::PixelImage f = frame();
+  EXPECT_EQ(renderer_->lastFrameStats().worldDrawn, 0);
+  EXPECT_TRUE(near(f.at(100, 50), kGreen)) << describe(f.at(100, 50));
+
+  struct Case {
+    const char* what;
+    rt::ScreenRect rect;
+    rt::Color tint;
+    rt::Color centre;
+  };
+  for (const Case& c : {Case{"a pixel short of the right edge", {0, 0, 199, 100}, {1, 1, 1, 1}, kGreen},
+                        Case{"see-through", {0, 0, 200, 100}, {1, 1, 1, 0.5f}, {0.5f, 0.5f, 0, 1}}}) {
+    img.rect = c.rect;
+    img.setColor(c.tint);
+    f = frame();
+    EXPECT_EQ(renderer_->lastFrameStats().worldDrawn, 1) << c.what;
+    EXPECT_TRUE(near(f.at(100, 50), c.centre, 4.0f / 255)) << c.what << ": " << describe(f.at(100, 50));
+  }
+  // a picture with any transparent pixel does not hide the world either
+  rt::PixelImage holed = rt::PixelImage::filled(16, 16, kGreen);
+  holed.set(3, 3, {0, 0, 0, 0});
+  std::string error;
+  ASSERT_TRUE(holed.savePng(scratch_ / "holed.png", error)) << error;
+  img.rect = rt::ScreenRect(0, 0, 200, 100);
+  img.setColor({1, 1, 1, 1});
+  img.setSprite((scratch_ / "holed.png").string());
+  frame();
+  EXPECT_EQ(renderer_->lastFrameStats().worldDrawn, 1) << "a hole in the backdrop";
+}
+
 TEST_F(RenderFixture, RadialFillAtAQuarterCoversOneQuarter) {
   start(400, 400);
   auto& o = engine_->createObject("Clock");

@@ -36,6 +36,14 @@ Vec2 edgePoint(float w, float h, float angle) {
 
 }  // namespace
 
+bool Image::coversFrame(const ScreenRect& where, int w, int h) const {
+  if (sprite.empty() || type != Type::Simple || preserveAspect || where.rotation != 0 || color_.a < 1) return false;
+  if (where.x > 0 || where.y > 0 || where.x + where.width < static_cast<float>(w) || where.y + where.height < static_cast<float>(h))
+    return false;
+  const render::Picture* pic = render::Pictures::instance().get(sprite.name);
+  return pic && render::fullyOpaque(*pic);
+}
+
 void Image::draw(render::Painter& painter, const ScreenRect& where) {
   if (where.width <= 0 || where.height <= 0 || color_.a <= 0) return;
   const render::Picture* pic = nullptr;

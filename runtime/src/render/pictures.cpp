@@ -49,6 +49,7 @@ const Picture* Pictures::keep(Picture& p, const std::string& name, SDL_Surface* 
   p.width = surface->w;
   p.height = surface->h;
   p.serial = ++serial_;
+  p.opaque = -1;
   return &p;
 }
 
@@ -131,6 +132,23 @@ Taps makeTaps(int srcSize, int dstSize) {
 }
 
 }  // namespace
+
+bool fullyOpaque(const Picture& picture) {
+  if (picture.opaque < 0) {
+    picture.opaque = 1;
+    const SDL_Surface* s = picture.surface;
+    for (int y = 0; s && y < s->h && picture.opaque; ++y) {
+      const auto* row = reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(s->pixels) + y * s->pitch);
+      for (int x = 0; x < s->w; ++x) {
+        if ((row[x] >> 24) != 0xffu) {
+          picture.opaque = 0;
+          break;
+        }
+      }
+    }
+  }
+  return picture.opaque == 1;
+}
 
 SDL_Surface* resample(const SDL_Surface* src, int w, int h) {
   w = std::max(w, 1);

@@ -19,7 +19,12 @@ struct Picture {
   int height = 0;
   /// Changes whenever a picture is read again, so derived copies know they are stale.
   unsigned long long serial = 0;
+  /// Whether every pixel is fully opaque: -1 not yet known.
+  mutable int opaque = -1;
 };
+
+/// Whether every pixel of the picture is fully opaque (worked out once).
+bool fullyOpaque(const Picture& picture);
 
 class Pictures {
  public:

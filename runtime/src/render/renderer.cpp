@@ -88,7 +88,9 @@ struct Renderer::Impl {
   std::vector<ScreenRect> clips;
 
   void collectInterface(GameObject& o, int layerOrder, int layerSeq, int clip, int& seqCounter);
-  void drawInterface();
+  // the interface's graphics in drawing order, then drawn
+  void collectInterfaceAll();
+  void drawCollectedInterface();
 };
 
 Color PixelImage::at(int x, int y) const {
@@ -286,8 +288,13 @@ void Renderer::render() {
   SDL_Renderer* sdl = dev.sdl();
   SDL_RenderSetClipRect(sdl, nullptr);
 
-  std::vector<Camera*> cams = Camera::allCameras();
-  if (cams.empty()) {
+  // an opaque picture over the whole frame at the bottom of the interface
+  // (a menu's backdrop) hides the cleared frame and the world: neither is drawn
+  m.collectInterfaceAll();
+  const bool covered = !m.graphics.empty() && m.graphics.front().clip < 0 &&
+                       m.graphics.front().g->coversFrame(m.graphics.front().g->screenRect(), dev.width(), dev.height());
+  std::vector<Camera*> cams = covered ? std::vector<Camera*>{} : Camera::allCameras();
+  if (cams.empty() && !covered) {
     SDL_SetRenderDrawColor(sdl, 0, 0, 0, 255);
     SDL_RenderClear(sdl);
   }
@@ -331,7 +338,7 @@ void Renderer::render() {
     }
     p.setClip(nullptr);
   }
-  m.drawInterface();
+  m.drawCollectedInterface();
   SDL_RenderSetClipRect(sdl, nullptr);
   p.endFrame();
   m.stats = p.stats;
@@ -391,10 +398,10 @@ void Renderer::Impl::collectInterface(GameObject& o, int layerOrder, int layerSe
   for (Transform* child : o.transform().children()) collectInterface(child->gameObject(), layerOrder, layerSeq, clip, seqCounter);
 }
 
-void Renderer::Impl::drawInterface() {
-  if (render::enabledGraphics() <= 0 || !Engine::exists()) return;
+void Renderer::Impl::collectInterfaceAll() {
   graphics.clear();
   clips.clear();
+  if (render::enabledGraphics() <= 0 || !Engine::exists()) return;
   int seq = 0;
   for (const auto& o : Engine::current().objects()) {
     if (!o->parentObject()) collectInterface(*o, 0, 0, -1, seq);
@@ -403,6 +410,10 @@ void Renderer::Impl::drawInterface() {
     if (a.layerOrder != b.layerOrder) return a.layerOrder < b.layerOrder;
     return a.layerSeq < b.layerSeq;
   });
+}
+
+void Renderer::Impl::drawCollectedInterface() {
+  if (graphics.empty()) return;
   render::Painter& p = *painter;
   const int h = device->height();
   int currentClip = -2;

@@ -36,6 +36,8 @@ class Graphic : public Component, public ColorTarget {
 
   /// Draws into the given rectangle (renderer internals).
   virtual void draw(render::Painter& painter, const ScreenRect& where) = 0;
+  /// Whether drawn into `where` it hides the whole w x h frame (nothing under it shows).
+  virtual bool coversFrame(const ScreenRect& /*where*/, int /*w*/, int /*h*/) const { return false; }
 
  protected:
   void onEnable() override;

@@ -48,6 +48,8 @@ class Image : public Graphic {
   std::array<float, 4> sliceBorder() const;
 
   void draw(render::Painter& painter, const ScreenRect& where) override;
+  /// A simple, unturned, opaque picture at least as large as the frame.
+  bool coversFrame(const ScreenRect& where, int w, int h) const override;
 };
 
 }  // namespace rt
