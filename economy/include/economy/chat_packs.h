@@ -4,5 +4,5 @@
 
 #include <string_view>
 
-/// Whether text is such a list, every n one of the chat table's packs.
+/// Whether text is such a list (each n a decimal number without a leading zero).
 bool IsChatPackList(std::string_view text);
