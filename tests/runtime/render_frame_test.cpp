@@ -260,6 +260,39 @@ TEST_F(RenderFixture, ATurnedPictureCoversItsTurnedSquareSmoothlyOnceStill) {
   EXPECT_GT(softEdge(frame()), 20);
 }
 
+// A turned part of a picture (here the lower half a fill keeps) takes nothing
+// from the texels beside it: its edges once mixed in the row above the part
+// (or the memory before the picture), a fringe of stray colour.
+TEST_F(RenderFixture, ATurnedPartOfAPictureTakesNothingFromBesideIt) {
+  start(240, 240);
+  rt::PixelImage pic = rt::PixelImage::filled(100, 100, kRed);
+  for (int y = 0; y < 50; ++y)
+    for (int x = 0; x < 100; ++x) pic.set(x, y, kBlue);
+  std::string error;
+  ASSERT_TRUE(pic.savePng(scratch_ / "blue-over-red.png", error)) << error;
+  auto& o = engine_->createObject("Gauge");
+  auto& img = o.addComponent<rt::Image>();
+  img.setSprite((scratch_ / "blue-over-red.png").string());
+  img.type = rt::Image::Type::Filled;
+  img.fillMethod = rt::Image::FillMethod::Vertical;
+  img.fillOrigin = 0;  // from the bottom: the red half
+  img.fillAmount = 0.5f;
+  img.rect = rt::ScreenRect(70, 70, 100, 100);
+  for (float angle : {30.0f, -20.0f, 135.0f}) {
+    img.rect.rotation = angle;
+    rt::PixelImage f = frame();
+    int red = 0, blue = 0;
+    for (int y = 0; y < f.height; ++y) {
+      for (int x = 0; x < f.width; ++x) {
+        red += f.at(x, y).r > 0.5f;
+        blue += f.at(x, y).b > 0.02f;
+      }
+    }
+    EXPECT_NEAR(red, 5000, 300) << angle;
+    EXPECT_EQ(blue, 0) << angle << " degrees: pixels with blue from beside the part";
+  }
+}
+
 TEST_F(RenderFixture, SlicedImageKeepsItsCornersAndStretchesItsMiddle) {
   start(400, 200);
   // 30 x 30: red corners, green edges, a blue middle, borders of 10

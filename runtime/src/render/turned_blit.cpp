@@ -129,8 +129,9 @@ void blitTurned(const SDL_Surface* picture, const SDL_Rect& part, const Quad& q,
           const std::uint32_t fu = (static_cast<std::uint32_t>(U) >> 9) & 0x7fu;
           const std::uint32_t fv = (static_cast<std::uint32_t>(V) >> 9) & 0x7fu;
           std::uint32_t c0, c1, c2, c3;
-          if (static_cast<unsigned>(i) + 1 < static_cast<unsigned>(part.w) &&
-              static_cast<unsigned>(j) + 1 < static_cast<unsigned>(part.h)) {
+          // all four inside the part (i or j of -1 is outside: the texels before it are not the part's)
+          if (static_cast<unsigned>(i) < static_cast<unsigned>(part.w - 1) &&
+              static_cast<unsigned>(j) < static_cast<unsigned>(part.h - 1)) {
             const auto* row = reinterpret_cast<const std::uint32_t*>(base + j * pitch) + i;
             const auto* next = reinterpret_cast<const std::uint32_t*>(base + (j + 1) * pitch) + i;
             c0 = row[0], c1 = row[1], c2 = next[0], c3 = next[1];
