@@ -4,6 +4,7 @@
 
 #include "economy/ads_controller.h"
 #include "economy/bi_spin.h"
+#include "economy/daily_reward_rules.h"
 #include "economy/iap_controller.h"
 #include "runtime/render/renderer.h"
 #include "shell_fixture.h"
@@ -31,6 +32,9 @@ class DrawnEconomy : public ShellFixture {
     p.AddPieceCue(NameCue::Blue, 23);
     p.AddPieceCue(NameCue::Noble, 4);
     p.AddBoughtChat(0);
+    // two daily prizes collected today: the third, a rare chest, is next
+    DailyRewardRules::CheckDay();
+    p.DailyRewardReceived(2);
     CommandLine options;
     options.screenshot = "ui.png";
     options.width = 1920;
@@ -83,6 +87,10 @@ TEST_F(DrawnEconomy, TheDailyRewardAndAChest) {
   tap("Popups/DailyRewardPopup/Panel/Watch");
   engine->runFrames(60);
   picture("video-panel.png");
+  watchVideoToItsEnd();
+  engine->runFrames(30);
+  ASSERT_TRUE(object("Popups/RewardPopup/Panel/Chest").activeInHierarchy()) << "the prize is the rare chest";
+  picture("chest-opened.png");
 }
 
 TEST_F(DrawnEconomy, TheWheel) {

@@ -254,7 +254,8 @@ def wheel_panel(k, L):
 
 
 def menu_tiles(k, L, P):
-    """The main lobby's economy entries, two on each side of the mode cards."""
+    """The main lobby's economy entries, two on each side of the mode cards (the
+    lower right one clear of the promotion button under it)."""
     def tile(name, x, y, icon, label, calls, dot=False, note=None):
         kids = [k.obj("Icon", [k.rect(pos=(0, 44 if note else 34), size=(120, 120)), k.image(icon, aspect=True)]),
                 k.obj("Label", [k.rect(pos=(0, -44 if note else -64), size=(236, 40)), k.text(label, 29, k.WHITE, 4, True, False, outline=2)])]
@@ -262,14 +263,14 @@ def menu_tiles(k, L, P):
             kids.append(k.obj("Note", [k.rect(pos=(0, -82), size=(220, 30)), k.text(note, 22, k.GOLD, 4, True, False)]))
         if dot:
             kids.append(red_dot(k, pos=(-30, -30)))
-        return k.obj(name, [k.rect(pos=(x, y), size=(256, 270)), k.image("ui_panel", ray=True, sliced=True),
+        return k.obj(name, [k.rect(pos=(x, y), size=(256, 236)), k.image("ui_panel", ray=True, sliced=True),
                             {"type": "Button", "onClick": calls}], kids)
     return [
-        tile("ShopTile", -800, 60, "icon_shop", "SHOP", [k.call(L, "MainMenuManager", "ChangeLobby", 2)]),
-        tile("WheelTile", -800, -240, "icon_wheel", "LUCKY WHEEL", [k.call(L, "MainMenuManager", "ChangeLobby", 3)], dot=True),
-        tile("DailyTile", 800, 60, "icon_gift", "DAILY", [k.call(P + "/DailyRewardPopup", "DailyRewardPopup", "Show", True)],
+        tile("ShopTile", -800, 85, "icon_shop", "SHOP", [k.call(L, "MainMenuManager", "ChangeLobby", 2)]),
+        tile("WheelTile", -800, -180, "icon_wheel", "LUCKY WHEEL", [k.call(L, "MainMenuManager", "ChangeLobby", 3)], dot=True),
+        tile("DailyTile", 800, 85, "icon_gift", "DAILY", [k.call(P + "/DailyRewardPopup", "DailyRewardPopup", "Show", True)],
              dot=True, note="4 prizes a day"),
-        tile("VideoTile", 800, -240, "icon_video", "FREE GOLD", [k.call(L, "MainMenuManager", "WatchVideoForGold")],
+        tile("VideoTile", 800, -180, "icon_video", "FREE GOLD", [k.call(L, "MainMenuManager", "WatchVideoForGold")],
              note="+2000 for a video")]
 
 
@@ -317,7 +318,7 @@ def reward_popup(k, P):
     R = P + "/RewardPopup"
     X = R + "/Panel"
     return k.popup("RewardPopup", {"type": "NoticeDailyRewardPopup", "TextShowing": X + "/Message", "_titlePopup": X + "/Title",
-        "_currManager": X + "/Curr", "_chestManager": X + "/Chest", "_lightRectTransform": X + "/Chest/Light",
+        "_currManager": X + "/Curr", "_chestManager": X + "/Chest", "_lightRectTransform": X + "/Chest/Glow/Light",
         "_chestImage": X + "/Chest/Picture", "_cueIconImage": X + "/Chest/Piece/Cue", "_rankIconImage": X + "/Chest/Piece/Rank",
         "_currObject": X + "/Curr/Currency", "_pieceObject": X + "/Curr/Piece", "_currencyImage": X + "/Curr/Currency/Icon",
         "_quantityCurrency": X + "/Curr/Currency/Amount", "_quantityPiece": X + "/Curr/Piece/Amount",
@@ -338,12 +339,14 @@ def reward_popup(k, P):
                 k.obj("Label", [k.rect(pos=(0, -70), size=(700, 40)), k.text("CUE PIECE", 30, k.SOFT, 4, True, False)])],
                   active=False)]),
         k.obj("Chest", [k.rect(pos=(0, 40), size=(900, 400))], [
-            k.obj("Light", [k.rect(pos=(0, 10), size=(460, 460)), k.image("glow_burst")]),
-            k.obj("Picture", [k.rect(pos=(-150, 40), size=(320, 256)), k.image("chest_rare_open", aspect=True)]),
-            k.obj("Piece", [k.rect(pos=(230, 40), size=(400, 200))], [
-                k.obj("Rank", [k.rect(pos=(-130, 30), size=(100, 100)), k.image("rank_C", aspect=True)]),
-                k.obj("Cue", [k.rect(pos=(40, -50), size=(320, 28)), k.image("cue_5", aspect=True)]),
-                k.obj("Amount", [k.rect(pos=(60, 30), size=(200, 80)), k.text("+1", 64, k.GOLD, 4, True, False, outline=3)])]),
+            # the glow's place (set per chest) counts from the chest's middle, so it stays behind the chest
+            k.obj("Glow", [k.rect(pos=(-170, 30), size=(0, 0))], [
+                k.obj("Light", [k.rect(pos=(0, 10), size=(440, 440)), k.image("glow_burst")])]),
+            k.obj("Picture", [k.rect(pos=(-170, 40), size=(320, 256)), k.image("chest_rare_open", aspect=True)]),
+            k.obj("Piece", [k.rect(pos=(220, 40), size=(400, 220))], [
+                k.obj("Rank", [k.rect(pos=(-100, 36), size=(110, 110)), k.image("rank_C", aspect=True)]),
+                k.obj("Amount", [k.rect(pos=(70, 36), size=(200, 80)), k.text("+1", 64, k.GOLD, 4, True, False, outline=3)]),
+                k.obj("Cue", [k.rect(pos=(0, -60), size=(380, 34)), k.image("cue_5", aspect=True)])]),
             k.obj("Label", [k.rect(pos=(0, -150), size=(800, 44)), k.text("A CUE PIECE FROM THE CHEST", 32, k.SOFT, 4, True, False)])],
               active=False),
         k.button("Ok", (0, 70), (320, 104), "OK", [k.call(R, "NoticeDailyRewardPopup", "Hide")], amin=(0.5, 0))])
@@ -477,9 +480,10 @@ def chat_pack_template(k):
     R = "ChatPack"
     bubbles = []
     for j in range(6):
-        x = -93 + 186 * (j % 2)
+        # inside the card's visible face (its picture keeps a shadow margin)
+        x = -85 + 170 * (j % 2)
         y = 70 - 66 * (j // 2)
-        bubbles.append(k.obj("Bubble%d" % j, [k.rect(pos=(x, y), size=(180, 60)),
+        bubbles.append(k.obj("Bubble%d" % j, [k.rect(pos=(x, y), size=(162, 60)),
                                               k.image("ui_button_bubble")],
                              [k.obj("Text", [k.stretch(8), k.text("", 19, "#1a2040", 4, True, True)])]))
     return {"comment": "One quick-chat pack of the shop; the shop makes one per pack. Written by ui/scenes/make_scenes.py.",
