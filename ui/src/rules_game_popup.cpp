@@ -7,16 +7,9 @@
 #include "runtime/render/text.h"
 #include "runtime/ui/scroll_rect.h"
 #include "ui/extra_reward.h"
+#include "ui/scene_parts.h"
 
 namespace {
-
-void setActive(rt::GameObject* o, bool active) {
-  if (o) o->setActive(active);
-}
-
-void setText(rt::Text* t, const std::string& s) {
-  if (t) t->setText(s);
-}
 
 std::string percent(int p) { return std::to_string(p) + "%"; }
 

@@ -21,20 +21,13 @@
 #include "ui/audio_controller.h"
 #include "ui/delay_time_manager.h"
 #include "ui/extra_reward.h"
+#include "ui/scene_parts.h"
 #include "ui/winner_popups.h"
 
 namespace {
 
 constexpr const char* kEscapePress = "ESCAPE_PRESS";
 constexpr const char* kWinnerAnimation = "WinnerOpponentAnimation";
-
-void setActive(rt::GameObject* o, bool active) {
-  if (o) o->setActive(active);
-}
-
-void setText(rt::Text* t, const std::string& s) {
-  if (t) t->setText(s);
-}
 
 }  // namespace
 

@@ -6,12 +6,9 @@
 #include "runtime/game_object.h"
 #include "runtime/render/image.h"
 #include "runtime/render/text.h"
+#include "ui/scene_parts.h"
 
 namespace {
-
-void setText(rt::Text* t, const std::string& s) {
-  if (t) t->setText(s);
-}
 
 void setPicture(rt::Image* image, const std::vector<rt::AssetRef>& list, RankCue rank) {
   auto i = static_cast<std::size_t>(rank);

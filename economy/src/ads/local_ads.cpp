@@ -10,14 +10,7 @@
 #include "runtime/render/image.h"
 #include "runtime/render/text.h"
 #include "runtime/scene_document.h"
-
-namespace {
-
-void setActive(rt::GameObject* o, bool active) {
-  if (o) o->setActive(active);
-}
-
-}  // namespace
+#include "ui/scene_parts.h"
 
 std::string_view ToString(AdsMode mode) {
   switch (mode) {

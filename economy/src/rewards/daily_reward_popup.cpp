@@ -11,19 +11,12 @@
 #include "runtime/render/image.h"
 #include "runtime/render/text.h"
 #include "runtime/ui/rect_transform.h"
+#include "ui/scene_parts.h"
 
 GoldNotification DailyRewardPopup::OnUpdateGold;
 GemNotification DailyRewardPopup::OnUpdateGem;
 Notification<NameCue> DailyRewardPopup::OnUpdatePiece;
 Notification<> DailyRewardPopup::OnCheckCueCanBuy;
-
-namespace {
-
-void setActive(rt::GameObject* o, bool active) {
-  if (o) o->setActive(active);
-}
-
-}  // namespace
 
 void DailyRewardPopup::start() {
   BasePopup::start();

@@ -5,15 +5,10 @@
 #include "runtime/render/image.h"
 #include "runtime/render/text.h"
 #include "runtime/ui/rect_transform.h"
+#include "ui/scene_parts.h"
 
 namespace {
 
-void setActive(rt::GameObject* o, bool active) {
-  if (o) o->setActive(active);
-}
-void setText(rt::Text* t, const std::string& s) {
-  if (t) t->setText(s);
-}
 void setPicture(rt::Image* image, const std::vector<rt::AssetRef>& list, int index) {
   if (image && index >= 0 && static_cast<std::size_t>(index) < list.size()) image->sprite = list[static_cast<std::size_t>(index)];
 }

@@ -4,14 +4,7 @@
 #include "runtime/render/image.h"
 #include "runtime/render/text.h"
 #include "runtime/tween/tween.h"
-
-namespace {
-
-void setText(rt::Text* t, const std::string& s) {
-  if (t) t->setText(s);
-}
-
-}  // namespace
+#include "ui/scene_parts.h"
 
 void CueCard::ShowCue(const CueData& cue, std::int32_t stars) {
   setText(_nameText, cue.name);

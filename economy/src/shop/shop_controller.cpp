@@ -10,12 +10,9 @@
 #include "runtime/render/text.h"
 #include "runtime/ui/rect_transform.h"
 #include "runtime/ui/scroll_rect.h"
+#include "ui/scene_parts.h"
 
 namespace {
-
-void setActive(rt::GameObject* o, bool active) {
-  if (o) o->setActive(active);
-}
 
 // Every shop item below the object, hidden ones included.
 void gatherItems(rt::Transform& t, std::vector<ShopItem*>& out) {

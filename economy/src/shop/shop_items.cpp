@@ -18,18 +18,13 @@
 #include "runtime/render/image.h"
 #include "runtime/render/text.h"
 #include "runtime/ui/button.h"
+#include "ui/scene_parts.h"
 
 GoldNotification CueInShopController::OnUpdateGold;
 CurrencyEffectNotification CueInShopController::OnEffectCurencyRunningUp;
 
 namespace {
 
-void setActive(rt::GameObject* o, bool active) {
-  if (o) o->setActive(active);
-}
-void setText(rt::Text* t, const std::string& s) {
-  if (t) t->setText(s);
-}
 void enable(rt::Button* b, bool on) { ShowButtonEnabled(b, on); }
 void bind(rt::Button* b, std::function<void()> f) {
   if (!b) return;

@@ -13,14 +13,7 @@
 #include "runtime/render/text.h"
 #include "runtime/scene_document.h"
 #include "runtime/ui/button.h"
-
-namespace {
-
-void setText(rt::Text* t, const std::string& s) {
-  if (t) t->setText(s);
-}
-
-}  // namespace
+#include "ui/scene_parts.h"
 
 // ---------------------------------------------------------------- coin packs
 

@@ -13,6 +13,7 @@
 #include "runtime/ui/button.h"
 #include "ui/audio_controller.h"
 #include "ui/delay_time_manager.h"
+#include "ui/scene_parts.h"
 
 Notification<bool> ShopPopupInfoCueSpecific::OnUpdateShowingPopupStatus;
 
@@ -20,12 +21,6 @@ namespace {
 
 constexpr const char* kEscapePress = "ESCAPE_PRESS";
 
-void setActive(rt::GameObject* o, bool active) {
-  if (o) o->setActive(active);
-}
-void setText(rt::Text* t, const std::string& s) {
-  if (t) t->setText(s);
-}
 void copyText(rt::Text* to, const rt::Text* from) {
   if (to && from) to->setText(from->text);
 }

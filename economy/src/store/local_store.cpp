@@ -11,18 +11,12 @@
 #include "runtime/render/text.h"
 #include "runtime/scene_document.h"
 #include "runtime/stored_settings.h"
+#include "ui/scene_parts.h"
 
 namespace {
 
 constexpr const char* kPurchases = "purchases";  // transaction id -> product id, as one JSON object
 constexpr const char* kNext = "next";            // the number of the next transaction
-
-void setActive(rt::GameObject* o, bool active) {
-  if (o) o->setActive(active);
-}
-void setText(rt::Text* t, const std::string& s) {
-  if (t) t->setText(s);
-}
 
 }  // namespace
 

@@ -16,6 +16,7 @@
 #include "runtime/render/text.h"
 #include "runtime/ui/button.h"
 #include "ui/audio_controller.h"
+#include "ui/scene_parts.h"
 
 GoldNotification BISpin::OnUpdateGold;
 GemNotification BISpin::OnUpdateGem;
@@ -24,12 +25,6 @@ Notification<> BISpin::OnCheckCueCanBuy;
 
 namespace {
 
-void setActive(rt::GameObject* o, bool active) {
-  if (o) o->setActive(active);
-}
-void setText(rt::Text* t, const std::string& s) {
-  if (t) t->setText(s);
-}
 constexpr rt::Color kGrey{0.55f, 0.55f, 0.6f, 1};
 
 AdsController* ads() { return AdsController::Instance(); }

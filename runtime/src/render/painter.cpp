@@ -193,14 +193,9 @@ void Painter::endFrame() {
 }
 
 bool Painter::onFrame(const Quad& q) const {
-  float minX = q.p[0].x, maxX = minX, minY = q.p[0].y, maxY = minY;
-  for (const Vec2& p : q.p) {
-    minX = std::min(minX, p.x);
-    maxX = std::max(maxX, p.x);
-    minY = std::min(minY, p.y);
-    maxY = std::max(maxY, p.y);
-  }
-  return maxX >= 0 && maxY >= 0 && minX <= static_cast<float>(device_.width()) && minY <= static_cast<float>(device_.height());
+  const Quad::Bounds b = q.bounds();
+  return b.maxX >= 0 && b.maxY >= 0 && b.minX <= static_cast<float>(device_.width()) &&
+         b.minY <= static_cast<float>(device_.height());
 }
 
 bool Painter::drawTurnedInFrame(const Picture& picture, const SDL_FRect& src, int w, int h, const Quad& q, Color color) {
@@ -267,16 +262,10 @@ bool Painter::drawTurnedInFrame(const Picture& picture, const SDL_FRect& src, in
 }
 
 bool Painter::makeTurnedPatch(SurfaceEntry& e, const SDL_Rect& part, const Quad& q) {
-  float minX = q.p[0].x, maxX = minX, minY = q.p[0].y, maxY = minY;
-  for (const Vec2& p : q.p) {
-    minX = std::min(minX, p.x);
-    maxX = std::max(maxX, p.x);
-    minY = std::min(minY, p.y);
-    maxY = std::max(maxY, p.y);
-  }
-  SDL_Rect box{static_cast<int>(std::floor(minX)), static_cast<int>(std::floor(minY)), 0, 0};
-  box.w = static_cast<int>(std::ceil(maxX)) - box.x + 1;
-  box.h = static_cast<int>(std::ceil(maxY)) - box.y + 1;
+  const Quad::Bounds b = q.bounds();
+  SDL_Rect box{static_cast<int>(std::floor(b.minX)), static_cast<int>(std::floor(b.minY)), 0, 0};
+  box.w = static_cast<int>(std::ceil(b.maxX)) - box.x + 1;
+  box.h = static_cast<int>(std::ceil(b.maxY)) - box.y + 1;
   SDL_Rect onFrame{0, 0, device_.width(), device_.height()};
   if (!SDL_IntersectRect(&box, &onFrame, &box)) return false;
   SDL_Surface* patch = SDL_CreateRGBSurfaceWithFormat(0, box.w, box.h, 32, SDL_PIXELFORMAT_ARGB8888);

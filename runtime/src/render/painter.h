@@ -6,6 +6,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -50,6 +51,21 @@ struct View {
 struct Quad {
   // top-left, top-right, bottom-right, bottom-left of the picture
   Vec2 p[4];
+
+  /// The smallest upright box holding the quad.
+  struct Bounds {
+    float minX, minY, maxX, maxY;
+  };
+  Bounds bounds() const {
+    Bounds b{p[0].x, p[0].y, p[0].x, p[0].y};
+    for (const Vec2& v : p) {
+      b.minX = std::min(b.minX, v.x);
+      b.maxX = std::max(b.maxX, v.x);
+      b.minY = std::min(b.minY, v.y);
+      b.maxY = std::max(b.maxY, v.y);
+    }
+    return b;
+  }
 };
 
 class Painter {

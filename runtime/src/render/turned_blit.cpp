@@ -47,17 +47,11 @@ void blitTurned(const SDL_Surface* picture, const SDL_Rect& part, const Quad& q,
   const float lx2 = Vec2::dot(ex, ex), ly2 = Vec2::dot(ey, ey);
   if (lx2 < 1e-6f || ly2 < 1e-6f) return;
 
-  float minX = q.p[0].x, maxX = minX, minY = q.p[0].y, maxY = minY;
-  for (const Vec2& p : q.p) {
-    minX = std::min(minX, p.x);
-    maxX = std::max(maxX, p.x);
-    minY = std::min(minY, p.y);
-    maxY = std::max(maxY, p.y);
-  }
-  const int cx0 = std::max({0, clip.x, static_cast<int>(std::floor(minX))});
-  const int cx1 = std::min({frame->w - 1, clip.x + clip.w - 1, static_cast<int>(std::ceil(maxX))});
-  const int cy0 = std::max({0, clip.y, static_cast<int>(std::floor(minY))});
-  const int cy1 = std::min({frame->h - 1, clip.y + clip.h - 1, static_cast<int>(std::ceil(maxY))});
+  const Quad::Bounds b = q.bounds();
+  const int cx0 = std::max({0, clip.x, static_cast<int>(std::floor(b.minX))});
+  const int cx1 = std::min({frame->w - 1, clip.x + clip.w - 1, static_cast<int>(std::ceil(b.maxX))});
+  const int cy0 = std::max({0, clip.y, static_cast<int>(std::floor(b.minY))});
+  const int cy1 = std::min({frame->h - 1, clip.y + clip.h - 1, static_cast<int>(std::ceil(b.maxY))});
   if (cx0 > cx1 || cy0 > cy1) return;
 
   // texel coordinates (texel centres at whole numbers) of a frame pixel's centre
