@@ -36,7 +36,11 @@ bool names(proto::Fields& f, const char* key, std::size_t maxLen, std::size_t ma
 
 }  // namespace
 
-void ChatService::onAuthed(WsSession& s) { online_[s.user()].push_back(&s); }
+void ChatService::onAuthed(WsSession& s) {
+  auto& v = online_[s.user()];
+  v.push_back(&s);
+  if (clustered() && v.size() == 1) arrive(s.user());
+}
 
 void ChatService::onClose(WsSession& s) {
   for (const auto& c : s.channels) {
@@ -58,7 +62,8 @@ void ChatService::onClose(WsSession& s) {
   if (v.empty()) {
     online_.erase(it);
     bool wasShown = status_.erase(s.user()) > 0;
-    if (wasShown) announce(s.user(), rt::kStatusOffline);
+    if (clustered()) depart(s.user(), wasShown);
+    else if (wasShown) announce(s.user(), rt::kStatusOffline);
   }
 }
 
@@ -110,7 +115,20 @@ void ChatService::publish(WsSession& s, const Json& msg) {
   m["from"] = s.user();
   m["message"] = text;
   auto shared = std::make_shared<const std::string>(proto::dump(m));
-  for (WsSession* p : channels_[channel]) p->send(shared);
+  if (clustered()) spreadChannel(channel, shared);
+  else publishLocal(channel, shared);
+}
+
+void ChatService::publishLocal(const std::string& channel, const Message& m) {
+  auto it = channels_.find(channel);
+  if (it == channels_.end()) return;
+  for (WsSession* p : it->second) p->send(m);
+}
+
+void ChatService::deliverLocal(const std::string& to, const Message& m) {
+  auto it = online_.find(to);
+  if (it == online_.end()) return;
+  for (WsSession* p : it->second) p->send(m);
 }
 
 void ChatService::sendPrivate(WsSession& s, const Json& msg) {
@@ -124,11 +142,10 @@ void ChatService::sendPrivate(WsSession& s, const Json& msg) {
   m["to"] = to;
   m["message"] = text;
   auto shared = std::make_shared<const std::string>(proto::dump(m));
-  bool delivered = false;
-  if (auto it = online_.find(to); it != online_.end()) {
-    for (WsSession* p : it->second) p->send(shared);
-    delivered = !it->second.empty();
-  }
+  auto it = online_.find(to);
+  bool delivered = it != online_.end() && !it->second.empty();
+  deliverLocal(to, shared);
+  if (clustered()) return privateElsewhere(s, msg, to, shared, delivered);
   Json r = reply(rt::op::kPrivateSent, msg);
   r["to"] = to;
   r["delivered"] = delivered;
@@ -144,7 +161,8 @@ void ChatService::setStatus(WsSession& s, const Json& msg) {
   Json r = reply(rt::op::kStatusSet, msg);
   r["status"] = status;
   s.send(r);
-  announce(s.user(), status);
+  if (clustered()) spreadStatus(s.user(), status);
+  else announce(s.user(), status);
 }
 
 void ChatService::watch(WsSession& s, const Json& msg, bool on) {
@@ -170,6 +188,7 @@ void ChatService::watch(WsSession& s, const Json& msg, bool on) {
   r["users"] = users;
   s.send(r);
   if (!on) return;
+  if (clustered()) return presenceElsewhere(s, users);
   // The watcher learns the current presence of each added user at once.
   for (const auto& u : users) {
     Json p = rt::message(rt::op::kPresence);

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "cluster/redis_link.h"
 #include "maker/maker_service.h"
 
 namespace srv {
@@ -18,6 +19,10 @@ and the maker's web service (GET /maker/v1/...).
 
   --db URL               sqlite:PATH (default sqlite:poolserver.db) or
                          postgres://user@host:port/dbname?host=/socket/dir
+  --redis URL            redis://HOST:PORT[/DB]: serve as one node of a cluster
+                         whose nodes share this Redis (and the same --db, which
+                         must then be PostgreSQL); without it the server serves
+                         alone
   --listen HOST:PORT     address to serve on (default 127.0.0.1:7480; port 0
                          picks a free port)
   --outbox DIR           folder that receives account-recovery mails
@@ -106,6 +111,10 @@ std::optional<Config> parseArgs(int argc, char** argv, int& exitCode) {
     std::string_view v = argv[++i];
     bool ok = true;
     if (a == "--db") c.db = v;
+    else if (a == "--redis") {
+      cluster::RedisAddress addr;
+      ok = cluster::RedisAddress::parse(std::string(v), addr), c.redis = v;
+    }
     else if (a == "--listen" || a == "--metrics-listen") {
       auto colon = v.rfind(':');
       if (colon == std::string_view::npos) return bad(std::string(a) + " takes HOST:PORT");
@@ -141,6 +150,8 @@ std::optional<Config> parseArgs(int argc, char** argv, int& exitCode) {
   }
   if (c.db.rfind("sqlite:", 0) != 0 && c.db.rfind("postgres://", 0) != 0 && c.db.rfind("postgresql://", 0) != 0)
     return bad("--db must start with sqlite: or postgres://");
+  if (!c.redis.empty() && c.db.rfind("sqlite:", 0) == 0)
+    return bad("--redis needs a --db that every node shares: postgres://...");
   return c;
 }
 

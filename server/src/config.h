@@ -9,6 +9,7 @@ namespace srv {
 
 struct Config {
   std::string db = "sqlite:poolserver.db";  // sqlite:PATH or postgres://...
+  std::string redis;         // redis://HOST:PORT: join the cluster of nodes sharing it; empty: serve alone
   std::string listenHost = "127.0.0.1";
   std::uint16_t listenPort = 7480;
   std::string outbox;        // folder for account-recovery mails

@@ -14,12 +14,21 @@ Realtime::Realtime(boost::asio::io_context& io, boost::asio::thread_pool& worker
                    Metrics& metrics)
     : io_(io), workers_(workers), store_(store), config_(config), metrics_(metrics), timer_(io) {}
 
-void Realtime::add(const std::shared_ptr<WsSession>& s) { sessions_[s.get()] = s; }
+void Realtime::add(const std::shared_ptr<WsSession>& s) {
+  sessions_[s.get()] = s;
+  byId_[s->id()] = s;
+}
+
+std::shared_ptr<WsSession> Realtime::find(std::uint64_t id) const {
+  auto it = byId_.find(id);
+  return it == byId_.end() ? nullptr : it->second.lock();
+}
 
 std::string Realtime::playerKey(const WsSession& s) { return std::string(s.service().name()) + '\n' + s.user(); }
 
 void Realtime::remove(WsSession* s) {
   sessions_.erase(s);
+  byId_.erase(s->id());
   if (!s->authed()) return;
   auto it = byPlayer_.find(playerKey(*s));
   if (it == byPlayer_.end()) return;

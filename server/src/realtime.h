@@ -31,6 +31,8 @@ class Realtime {
   void add(const std::shared_ptr<WsSession>& s);
   void remove(WsSession* s);
   std::size_t count() const { return sessions_.size(); }
+  /// The live connection with this id (WsSession::id), or none.
+  std::shared_ptr<WsSession> find(std::uint64_t id) const;
   /// Connections of one service.
   std::size_t count(const WsHandler& service) const;
   /// A connection has signed in. Beyond the player's limit on that service
@@ -65,6 +67,7 @@ class Realtime {
   boost::asio::steady_timer timer_;
   bool sweeping_ = false;
   std::unordered_map<WsSession*, std::weak_ptr<WsSession>> sessions_;
+  std::unordered_map<std::uint64_t, std::weak_ptr<WsSession>> byId_;
   // Signed-in connections by service and player, oldest first.
   std::unordered_map<std::string, std::vector<std::weak_ptr<WsSession>>> byPlayer_;
 };

@@ -3,6 +3,7 @@
 #include <sodium.h>
 
 #include <algorithm>
+#include <chrono>
 
 #include "log.h"
 #include "protocol/limits.h"
@@ -21,7 +22,9 @@ namespace {
 constexpr const char* kPayout = "payout";
 constexpr const char* kIsAvailable = "isAvailable";
 
-std::string randomRoomName() {
+}  // namespace
+
+std::string RoomService::randomName() {
   unsigned char b[8];
   randombytes_buf(b, sizeof b);
   char hex[17];
@@ -29,10 +32,9 @@ std::string randomRoomName() {
   return hex;
 }
 
-}  // namespace
-
 void RoomService::onMessage(WsSession& s, const std::string& op, const Json& msg) {
   namespace o = rt::op;
+  if (clustered() && forward(s, op, msg)) return;
   if (op == o::kRaise) raise(s, msg);
   else if (op == o::kSetProperties) setProperties(s, msg);
   else if (op == o::kJoinRandom) joinRandom(s, msg);
@@ -56,6 +58,7 @@ void RoomService::onMessage(WsSession& s, const std::string& op, const Json& msg
 
 void RoomService::onClose(WsSession& s) {
   if (s.room) leave(s, true);
+  else if (!s.remoteOwner.empty()) leaveRemote(s, true);
 }
 
 void RoomService::settings(WsSession& s, const Json& msg) {
@@ -91,6 +94,11 @@ void RoomService::joinLobby(WsSession& s, const Json& msg) {
 }
 
 void RoomService::listRooms(WsSession& s, const Json& msg) {
+  if (clustered()) return clusterListRooms(s, msg);
+  listLocal(s, msg);
+}
+
+void RoomService::listLocal(WsSession& s, const Json& msg) {
   Json rooms = Json::array();
   std::vector<const Room*> sorted;
   for (auto& [n, r] : rooms_)
@@ -123,24 +131,30 @@ void RoomService::joinRandom(WsSession& s, const Json& msg) {
   std::string why;
   if (f.ok() && expected && !rt::validProperties(*expected, why)) f.fail(why);
   if (!f.ok()) return fail(s, msg, err::kInvalidMessage, f.error());
-  Room* best = nullptr;
-  for (auto& [n, r] : rooms_) {
-    const auto& o = r->options;
-    if (!o.visible || !o.open || o.lobby != lobby || static_cast<int>(r->members.size()) >= o.maxPlayers) continue;
-    if (maxPlayers > 0 && o.maxPlayers != maxPlayers) continue;
-    bool match = true;
-    if (expected)
-      for (const auto& [k, v] : expected->items()) {
-        auto it = o.properties.find(k);
-        if (it == o.properties.end() || *it != v) {
-          match = false;
-          break;
-        }
-      }
-    if (match && (!best || r->seq < best->seq)) best = r.get();
-  }
+  if (clustered())
+    return clusterJoinRandom(s, msg, lobby, maxPlayers, expected ? std::optional<Json>(*expected) : std::nullopt);
+  Room* best = findRandom(lobby, maxPlayers, expected);
   if (!best) return fail(s, msg, err::kNoMatch, "no open room matches");
   enter(s, *best, msg);
+}
+
+bool RoomService::matches(const Room& r, const std::string& lobby, int maxPlayers, const Json* expected) {
+  const auto& o = r.options;
+  if (!o.visible || !o.open || o.lobby != lobby || static_cast<int>(r.members.size()) >= o.maxPlayers) return false;
+  if (maxPlayers > 0 && o.maxPlayers != maxPlayers) return false;
+  if (expected)
+    for (const auto& [k, v] : expected->items()) {
+      auto it = o.properties.find(k);
+      if (it == o.properties.end() || *it != v) return false;
+    }
+  return true;
+}
+
+Room* RoomService::findRandom(const std::string& lobby, int maxPlayers, const Json* expected) {
+  Room* best = nullptr;
+  for (auto& [n, r] : rooms_)
+    if (matches(*r, lobby, maxPlayers, expected) && (!best || r->seq < best->seq)) best = r.get();
+  return best;
 }
 
 void RoomService::createRoom(WsSession& s, const Json& msg, bool orJoin) {
@@ -156,6 +170,7 @@ void RoomService::createRoom(WsSession& s, const Json& msg, bool orJoin) {
     else options = std::move(*parsed);
   }
   if (!f.ok()) return fail(s, msg, err::kInvalidMessage, f.error());
+  if (clustered()) return clusterCreate(s, msg, std::move(name), std::move(options), orJoin, 0);
   if (!name.empty()) {
     auto it = rooms_.find(name);
     if (it != rooms_.end()) {
@@ -168,8 +183,12 @@ void RoomService::createRoom(WsSession& s, const Json& msg, bool orJoin) {
     }
   }
   if (name.empty())
-    do name = randomRoomName();
+    do name = randomName();
     while (rooms_.count(name));
+  createHere(s, msg, name, std::move(options));
+}
+
+void RoomService::createHere(WsSession& s, const Json& msg, const std::string& name, rt::RoomOptions options) {
   Room* r = create(name, std::move(options));
   Json c = reply(rt::op::kCreated, msg);
   c["name"] = name;
@@ -185,6 +204,7 @@ void RoomService::joinRoom(WsSession& s, const Json& msg) {
   f.str("name", name, 1, limits::kRoomName);
   if (!f.ok()) return fail(s, msg, err::kInvalidMessage, f.error());
   auto it = rooms_.find(name);
+  if (it == rooms_.end() && clustered()) return clusterJoinRoom(s, msg, name, false, {}, 0);
   if (it == rooms_.end() || !it->second->options.open) return fail(s, msg, err::kRoomNotFound, "no such room");
   if (static_cast<int>(it->second->members.size()) >= it->second->options.maxPlayers)
     return fail(s, msg, err::kRoomFull, "the room is full");
@@ -195,6 +215,7 @@ Room* RoomService::create(const std::string& name, rt::RoomOptions options) {
   auto room = std::make_unique<Room>();
   room->name = name;
   room->seq = ++seq_;
+  room->created = std::chrono::duration<double, std::micro>(std::chrono::system_clock::now().time_since_epoch()).count();
   room->options = std::move(options);
   Room* r = room.get();
   rooms_.emplace(name, std::move(room));
@@ -210,14 +231,14 @@ rt::RoomInfo RoomService::info(const Room& room, int actor) const {
   i.properties = room.options.properties;
   i.actor = actor;
   i.master = 0;
-  for (WsSession* m : room.members) {
+  for (RoomPeer* m : room.members) {
     i.players.push_back({m->actor, m->user()});
     if (i.master == 0 || m->actor < i.master) i.master = m->actor;
   }
   return i;
 }
 
-void RoomService::enter(WsSession& s, Room& room, const Json& msg) {
+void RoomService::enter(RoomPeer& s, Room& room, const Json& msg) {
   s.room = &room;
   s.actor = room.nextActor++;
   room.members.push_back(&s);
@@ -227,28 +248,37 @@ void RoomService::enter(WsSession& s, Room& room, const Json& msg) {
   Json other = rt::message(rt::op::kPlayerJoined);
   other["player"] = rt::Player{s.actor, s.user()}.toJson();
   auto m = std::make_shared<const std::string>(proto::dump(other));
-  for (WsSession* p : room.members)
+  for (RoomPeer* p : room.members)
     if (p != &s) p->send(m);
+  if (clustered()) {
+    publish(room);
+    rosterChanged(room);
+  }
 }
 
-void RoomService::leave(WsSession& s, bool disconnected) {
+void RoomService::leave(RoomPeer& s, bool disconnected) {
   Room* room = s.room;
   s.room = nullptr;
   auto& ms = room->members;
   ms.erase(std::remove(ms.begin(), ms.end(), &s), ms.end());
   if (ms.empty()) {
+    if (clustered()) unpublish(*room);
     rooms_.erase(room->name);
   } else {
     Json left = rt::message(rt::op::kPlayerLeft);
     left["player"] = rt::Player{s.actor, s.user()}.toJson();
     left["disconnected"] = disconnected;
     auto m = std::make_shared<const std::string>(proto::dump(left));
-    for (WsSession* p : ms) p->send(m);
+    for (RoomPeer* p : ms) p->send(m);
+    if (clustered()) {
+      publish(*room);
+      rosterChanged(*room);
+    }
   }
   s.actor = 0;
 }
 
-void RoomService::setProperties(WsSession& s, const Json& msg) {
+void RoomService::setProperties(RoomPeer& s, const Json& msg) {
   if (!s.room) return fail(s, msg, err::kNotInRoom, "not in a room");
   proto::Fields f(msg);
   const Json* props = f.object("properties");
@@ -278,21 +308,20 @@ void RoomService::setProperties(WsSession& s, const Json& msg) {
   note["properties"] = changed;
   note["sender"] = s.actor;
   auto m = std::make_shared<const std::string>(proto::dump(note));
-  for (WsSession* p : s.room->members) p->send(m);
+  for (RoomPeer* p : s.room->members) p->send(m);
+  if (clustered()) publish(*s.room);
 }
 
-void RoomService::players(WsSession& s, const Json& msg) {
+void RoomService::players(RoomPeer& s, const Json& msg) {
   if (!s.room) return fail(s, msg, err::kNotInRoom, "not in a room");
   Json r = reply(rt::op::kPlayers, msg);
   r["players"] = info(*s.room, s.actor).toJson()["players"];
   s.send(r);
 }
 
-void RoomService::raise(WsSession& s, const Json& msg) {
+bool RoomService::checkRaise(RoomPeer& s, const Json& msg, std::int32_t& code, std::string& content) {
   proto::Fields f(msg);
-  std::int32_t code = 0;
   bool reliable = true;
-  std::string content;
   f.int32("code", code, INT32_MIN, INT32_MAX);
   f.boolean("reliable", reliable, false);
   auto it = msg.find("content");
@@ -300,20 +329,35 @@ void RoomService::raise(WsSession& s, const Json& msg) {
     if (!it->is_string()) f.fail("field \"content\" must be a base64 text");
     else content = it->get<std::string>();
   }
-  if (!f.ok()) return fail(s, msg, err::kInvalidMessage, f.error());
-  if (code < 0 || code >= limits::kEventCodeLimit) return fail(s, msg, err::kInvalidCode, "event codes are 0 to 199");
+  if (!f.ok()) return fail(s, msg, err::kInvalidMessage, f.error()), false;
+  if (code < 0 || code >= limits::kEventCodeLimit)
+    return fail(s, msg, err::kInvalidCode, "event codes are 0 to 199"), false;
   if (content.empty()) content = rt::contentToWire(proto::Content{});
   std::string why;
   if (!rt::contentFromWire(content, &why)) {
     const char* c = why == "content too large" ? err::kTooLarge : err::kInvalidContent;
-    return fail(s, msg, c, why);
+    return fail(s, msg, c, why), false;
   }
-  if (!s.room) return fail(s, msg, err::kNotInRoom, "events are raised in a room; this one was not sent");
+  return true;
+}
+
+Message RoomService::eventText(std::int32_t code, int sender, const std::string& content) {
   // Over TCP every event is delivered in order; "reliable" is accepted as given.
-  std::string text = R"({"v":1,"op":"event","code":)" + std::to_string(code) + R"(,"sender":)" +
-                     std::to_string(s.actor) + R"(,"content":")" + content + "\"}";
-  auto m = std::make_shared<const std::string>(std::move(text));
-  for (WsSession* p : s.room->members)
+  return std::make_shared<const std::string>(R"({"v":1,"op":"event","code":)" + std::to_string(code) +
+                                             R"(,"sender":)" + std::to_string(sender) + R"(,"content":")" + content +
+                                             "\"}");
+}
+
+void RoomService::raise(RoomPeer& s, const Json& msg) {
+  std::int32_t code = 0;
+  std::string content;
+  if (!checkRaise(s, msg, code, content)) return;
+  if (!s.room) return fail(s, msg, err::kNotInRoom, "events are raised in a room; this one was not sent");
+  relay(s, eventText(code, s.actor, content));
+}
+
+void RoomService::relay(RoomPeer& s, Message m) {
+  for (RoomPeer* p : s.room->members)
     if (p != &s) p->send(m);
 }
 

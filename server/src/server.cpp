@@ -63,6 +63,13 @@ Server::Server(const Config& config, Store& store)
         asio::post(io_, [this, hashes = std::move(hashes)] { realtime_.revoke(hashes, proto::rt::reason::kLoggedOut); });
       }),
       maker_(makerSettings(config)) {
+  if (!config.redis.empty()) {
+    cluster::RedisAddress address;
+    cluster::RedisAddress::parse(config.redis, address);
+    node_ = std::make_unique<cluster::Node>(io_, address);
+    rooms_.attach(*node_, realtime_);
+    chat_.attach(*node_);
+  }
   if (config.maxConnections > limits_.limit())
     log::warn("poolserver: --max-connections {} is beyond what the descriptor limit allows; holding at most {}",
               config.maxConnections, limits_.limit());
@@ -103,6 +110,10 @@ void Server::run() {
     log::info("poolserver: signal {} received; draining", sig);
     shutdown();
   });
+  if (node_) {
+    log::info("poolserver: node {} of the cluster at {}", node_->id(), config_.redis);
+    node_->start();
+  }
   realtime_.startSweep();
   schedulePurge();
   asio::co_spawn(io_, acceptLoop(), asio::detached);
@@ -112,6 +123,7 @@ void Server::run() {
   // outlives the services it belongs to when they are destroyed.
   io_.restart();
   io_.run_for(std::chrono::seconds(2));
+  if (node_) node_->stop();
   workers_.join();
   log::info("poolserver: stopped");
 }
@@ -362,6 +374,8 @@ void Server::shutdown() {
   realtime_.stopSweep();
   purgeTimer_.cancel();
   realtime_.closeAll(proto::rt::reason::kServerShutdown);
+  // The other nodes forget this one at once instead of waiting for its heartbeat to run out.
+  if (node_) node_->leave();
   drain(0);
 }
 

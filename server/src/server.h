@@ -14,10 +14,12 @@
 #include <boost/asio/thread_pool.hpp>
 #include <boost/beast/core/tcp_stream.hpp>
 #include <optional>
+#include <memory>
 #include <set>
 
 #include "backend_service.h"
 #include "chat_service.h"
+#include "cluster/node.h"
 #include "config.h"
 #include "connection_limits.h"
 #include "maker/maker_service.h"
@@ -61,6 +63,7 @@ class Server {
   Realtime realtime_;
   RoomService rooms_;
   ChatService chat_;
+  std::unique_ptr<cluster::Node> node_;  // in a cluster only
   BackendService backend_;
   maker::Service maker_;
   std::set<boost::beast::tcp_stream*> httpStreams_;

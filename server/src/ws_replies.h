@@ -23,7 +23,7 @@ inline proto::Json reply(const char* op, const proto::Json& msg) {
 }
 
 /// Refuses the request with an error code and the reason.
-inline void fail(WsSession& s, const proto::Json& msg, const char* code, const std::string& why) {
+inline void fail(RoomPeer& s, const proto::Json& msg, const char* code, const std::string& why) {
   s.sendError(code, why, msg.value("op", ""), idOf(msg));
 }
 

@@ -10,10 +10,15 @@ namespace srv {
 namespace rt = proto::rt;
 using proto::Json;
 
+namespace {
+std::uint64_t nextSessionId = 0;  // the network thread's only
+}  // namespace
+
 WsSession::WsSession(beast::tcp_stream&& stream, WsHandler& handler, Realtime& realtime, ConnectionLimits::Slot slot)
     : ws_(std::move(stream)),
       handler_(handler),
       rt_(realtime),
+      id_(++nextSessionId),
       rate_(realtime.config().wsRate, realtime.config().wsBurst),
       slot_(std::move(slot)) {}
 
@@ -154,9 +159,9 @@ void WsSession::send(Message m) {
   if (!writing_) doWrite();
 }
 
-void WsSession::send(const Json& j) { send(std::make_shared<const std::string>(proto::dump(j))); }
+void RoomPeer::send(const Json& j) { send(std::make_shared<const std::string>(proto::dump(j))); }
 
-void WsSession::sendError(const char* code, const std::string& message, const std::string& op, const Json* id) {
+void RoomPeer::sendError(const char* code, const std::string& message, const std::string& op, const Json* id) {
   Json e = rt::message(rt::op::kError);
   e["error"] = code;
   e["message"] = message;

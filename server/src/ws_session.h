@@ -12,10 +12,12 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "config.h"
 #include "connection_limits.h"
 #include "protocol/json_fields.h"
+#include "protocol/realtime.h"
 #include "security.h"
 
 namespace srv {
@@ -30,6 +32,22 @@ class WsSession;
 class Realtime;
 struct Room;
 
+/// A player in a room: a connection of this node, or, in a cluster, one held
+/// by another node, whose messages travel there through Redis.
+class RoomPeer {
+ public:
+  virtual ~RoomPeer() = default;
+  virtual void send(Message m) = 0;
+  void send(const proto::Json& j);
+  /// Answers an error for the message `op` (with its id when it had one).
+  void sendError(const char* code, const std::string& message, const std::string& op = {},
+                 const proto::Json* id = nullptr);
+  virtual const std::string& user() const = 0;
+
+  Room* room = nullptr;
+  int actor = 0;
+};
+
 /// What a service does with its connections.
 class WsHandler {
  public:
@@ -42,7 +60,7 @@ class WsHandler {
   virtual void onClose(WsSession& s) = 0;
 };
 
-class WsSession : public std::enable_shared_from_this<WsSession> {
+class WsSession final : public RoomPeer, public std::enable_shared_from_this<WsSession> {
  public:
   /// `slot` is the connection's place under the server's connection limits.
   WsSession(beast::tcp_stream&& stream, WsHandler& handler, Realtime& rt, ConnectionLimits::Slot slot);
@@ -50,11 +68,8 @@ class WsSession : public std::enable_shared_from_this<WsSession> {
 
   void start(http::request<http::string_body> req);
 
-  void send(Message m);
-  void send(const proto::Json& j);
-  /// Answers an error for the message `op` (with its id when it had one).
-  void sendError(const char* code, const std::string& message, const std::string& op = {},
-                 const proto::Json* id = nullptr);
+  void send(Message m) override;
+  using RoomPeer::send;
   /// Says why, then closes the connection after what is queued.
   void close(const char* reason);
   /// Drops the connection at once, without a word.
@@ -62,16 +77,22 @@ class WsSession : public std::enable_shared_from_this<WsSession> {
 
   bool authed() const { return authed_; }
   const WsHandler& service() const { return handler_; }
-  const std::string& user() const { return user_; }
+  const std::string& user() const override { return user_; }
+  /// Unique on this node for the process's life (names it to other nodes).
+  std::uint64_t id() const { return id_; }
   const std::string& tokenHash() const { return tokenHash_; }
   bool closed() const { return closing_ || finished_; }
   /// Closing, and everything including the close frame has been sent.
   bool flushed() const { return finished_ || (closeSent_ && !writing_); }
 
-  // Room service state.
-  Room* room = nullptr;
-  int actor = 0;
+  // Room service state (the room and actor number are RoomPeer's).
   std::string lobby;
+  // In a cluster: the room is held by another node (its id), and who is in it.
+  std::string remoteOwner;
+  std::string remoteRoom;
+  std::vector<proto::rt::Player> remoteRoster;
+  bool joinPending = false;  // a join waits for Redis or another node
+  std::deque<proto::Json> parked;  // messages that came during the join, handled after it
   bool inLobby = false;
   double backgroundTimeout = 0;  // seconds; 0 = never
   bool background = false;
@@ -109,6 +130,7 @@ class WsSession : public std::enable_shared_from_this<WsSession> {
   bool authPending_ = false;
   std::string user_;
   std::string tokenHash_;
+  std::uint64_t id_;
   TokenBucket rate_;
   ConnectionLimits::Slot slot_;
 };

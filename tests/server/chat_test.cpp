@@ -1,3 +1,4 @@
+#include "players.h"
 #include "server_process.h"
 
 #include <gtest/gtest.h>
@@ -16,28 +17,6 @@ namespace {
 using namespace testing_support;
 using proto::Json;
 namespace rt = proto::rt;
-
-struct ChatPlayer {
-  explicit ChatPlayer(std::uint16_t port) : guest(newGuest(port)), client(listener()) {
-    client.connect("127.0.0.1", port, guest.id, guest.token);
-  }
-  net::ChatListener listener() {
-    net::ChatListener l;
-    l.onConnected = [this] { log.push_back("connected"); };
-    l.onDisconnected = [this](const std::string& r) { log.push_back("disconnected:" + r); };
-    l.onSubscribed = [this](const std::vector<std::string>& c) { log.push_back("subscribed:" + c.at(0)); };
-    l.onPrivateMessage = [this](const std::string& from, const std::string& m) {
-      log.push_back("private:" + from + ":" + m);
-    };
-    l.onStatusUpdate = [this](const std::string& u, int s) { log.push_back("status:" + u + ":" + std::to_string(s)); };
-    l.onError = [this](const net::Error& e) { log.push_back("error:" + e.code); };
-    return l;
-  }
-  bool saw(const std::string& e) const { return std::find(log.begin(), log.end(), e) != log.end(); }
-  Guest guest;
-  std::vector<std::string> log;
-  net::ChatClient client;
-};
 
 class Chat : public ::testing::Test {
  protected:

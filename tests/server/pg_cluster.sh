@@ -2,6 +2,8 @@
 # Starts or stops a throwaway PostgreSQL cluster for the test suite.
 #   pg_cluster.sh start DIR   -> writes the connection URL into DIR/url
 #   pg_cluster.sh stop DIR
+#   pg_cluster.sh halt DIR    -> stops it at once (as a crash would), keeping its data
+#   pg_cluster.sh resume DIR  -> starts a halted cluster again on the same port
 # As root, initdb refuses to run, so the cluster runs as the postgres user.
 set -euo pipefail
 cmd=$1
@@ -28,8 +30,18 @@ case "$cmd" in
     as_owner "$bin/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -t 60 \
       -o "-p $port -k $dir/sock -c listen_addresses=127.0.0.1 -c max_connections=400 -c fsync=on" start >/dev/null || {
       cat "$dir/server.log" >&2; exit 1; }
+    echo "$port" >"$dir/port"
     echo "postgres://postgres@127.0.0.1:$port/postgres" >"$dir/url"
     echo "pg_cluster: running on 127.0.0.1:$port ($dir)"
+    ;;
+  halt)
+    as_owner "$bin/pg_ctl" -D "$dir/data" -m immediate -w stop >/dev/null
+    ;;
+  resume)
+    port=$(cat "$dir/port")
+    as_owner "$bin/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -t 60 \
+      -o "-p $port -k $dir/sock -c listen_addresses=127.0.0.1 -c max_connections=400 -c fsync=on" start >/dev/null || {
+      cat "$dir/server.log" >&2; exit 1; }
     ;;
   stop)
     if [ -d "$dir/data" ]; then
@@ -38,7 +50,7 @@ case "$cmd" in
     rm -rf "$dir"
     ;;
   *)
-    echo "usage: pg_cluster.sh start|stop DIR" >&2
+    echo "usage: pg_cluster.sh start|stop|halt|resume DIR" >&2
     exit 2
     ;;
 esac

@@ -1,3 +1,4 @@
+#include "players.h"
 #include "server_process.h"
 
 #include <gtest/gtest.h>
@@ -15,45 +16,6 @@ namespace {
 using namespace testing_support;
 using proto::Json;
 namespace rt = proto::rt;
-
-// A player of the room service: a signed-in guest, its client, and a log of
-// everything the client reported.
-struct RoomPlayer {
-  explicit RoomPlayer(std::uint16_t port) : guest(newGuest(port)), client(listener()) {
-    client.connect("127.0.0.1", port, guest.id, guest.token);
-  }
-
-  net::RoomListener listener() {
-    net::RoomListener l;
-    l.onConnected = [this] { log.push_back("connected"); };
-    l.onDisconnected = [this](const std::string& r) { log.push_back("disconnected:" + r); };
-    l.onCreatedRoom = [this](const std::string&) { log.push_back("created"); };
-    l.onJoinedRoom = [this](const rt::RoomInfo& r) { log.push_back("joined:" + r.name); };
-    l.onJoinRandomFailed = [this](const net::Error& e) { log.push_back("random_failed:" + e.code); };
-    l.onJoinRoomFailed = [this](const net::Error& e) { log.push_back("join_failed:" + e.code); };
-    l.onLeftRoom = [this] { log.push_back("left"); };
-    l.onPlayerJoined = [this](const rt::Player& p) { log.push_back("player_joined:" + p.name); };
-    l.onPlayerLeft = [this](const rt::Player& p, bool d) {
-      log.push_back("player_left:" + p.name + (d ? ":disconnected" : ":left"));
-    };
-    l.onPropertiesChanged = [this](const Json& changed, int) { log.push_back("properties:" + changed.dump()); };
-    l.onEvent = [this](int code, const proto::Content& c, int sender) { events.push_back({code, c, sender}); };
-    l.onError = [this](const net::Error& e) { log.push_back("error:" + e.code); };
-    return l;
-  }
-
-  bool saw(const std::string& entry) const { return std::find(log.begin(), log.end(), entry) != log.end(); }
-
-  struct Event {
-    int code;
-    proto::Content content;
-    int sender;
-  };
-  Guest guest;
-  std::vector<std::string> log;
-  std::vector<Event> events;
-  net::RoomClient client;
-};
 
 class Rooms : public ::testing::Test {
  protected:

@@ -10,6 +10,7 @@
 
 #include <boost/asio/connect.hpp>
 #include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/write.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <boost/beast/websocket.hpp>
@@ -56,8 +57,10 @@ std::string pgBaseUrl() {
   return url;
 }
 
+}  // namespace
+
 // A new database in the test cluster for each server, so tests never share state.
-std::string freshPgDatabase() {
+std::string freshPostgresDatabase() {
   std::string base = pgBaseUrl();
   if (base.empty()) {
     ADD_FAILURE() << "POOL_TEST_PG_URL_FILE is set but names no URL: the PostgreSQL test cluster did not start";
@@ -79,18 +82,16 @@ std::string freshPgDatabase() {
   return base.substr(0, slash + 1) + name;
 }
 
-}  // namespace
-
 bool usingPostgres() {
   const char* file = std::getenv("POOL_TEST_PG_URL_FILE");
   return file && *file;
 }
 
-ServerProcess::ServerProcess(std::vector<std::string> extraArgs, ProcessLimits limits)
+ServerProcess::ServerProcess(std::vector<std::string> extraArgs, ProcessLimits limits, std::string db)
     : extra_(std::move(extraArgs)), limits_(limits) {
   dir_ = (std::filesystem::temp_directory_path() / randomName("poolserver-test-")).string();
   std::filesystem::create_directories(dir_);
-  db_ = usingPostgres() ? freshPgDatabase() : "sqlite:" + dir_ + "/pool.db";
+  db_ = !db.empty() ? db : usingPostgres() ? freshPostgresDatabase() : "sqlite:" + dir_ + "/pool.db";
   launch();
 }
 
@@ -177,6 +178,73 @@ int ServerProcess::terminate() {
 
 void ServerProcess::restart() {
   if (pid_ > 0) kill9();
+  launch();
+}
+
+std::uint16_t freePort() {
+  asio::io_context io;
+  tcp::acceptor a(io, tcp::endpoint(asio::ip::make_address("127.0.0.1"), 0));
+  return a.local_endpoint().port();
+}
+
+RedisProcess::RedisProcess() {
+  dir_ = (std::filesystem::temp_directory_path() / randomName("poolserver-redis-")).string();
+  std::filesystem::create_directories(dir_);
+  port_ = freePort();
+  launch();
+}
+
+RedisProcess::~RedisProcess() {
+  kill9();
+  std::error_code ec;
+  std::filesystem::remove_all(dir_, ec);
+}
+
+void RedisProcess::launch() {
+  std::vector<std::string> args = {"redis-server", "--port", std::to_string(port_), "--bind", "127.0.0.1",
+                                   "--save", "", "--appendonly", "no", "--dir", dir_,
+                                   "--logfile", dir_ + "/redis.log"};
+  pid_ = fork();
+  if (pid_ == 0) {
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    execvp(argv[0], argv.data());
+    _exit(127);
+  }
+  // Ready once it answers PING.
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (std::chrono::steady_clock::now() < deadline) {
+    int status;
+    if (waitpid(pid_, &status, WNOHANG) == pid_) {
+      pid_ = -1;
+      FAIL() << "redis-server did not start (install redis-server; see scripts/bootstrap); log in " << dir_;
+    }
+    try {
+      asio::io_context io;
+      tcp::socket sock(io);
+      sock.connect(tcp::endpoint(asio::ip::make_address("127.0.0.1"), port_));
+      asio::write(sock, asio::buffer(std::string("PING\r\n")));
+      char buf[16] = {};
+      sock.read_some(asio::buffer(buf, sizeof buf - 1));
+      if (std::string(buf).rfind("+PONG", 0) == 0) return;
+    } catch (const std::exception&) {
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  FAIL() << "redis-server did not answer PING";
+}
+
+void RedisProcess::kill9() {
+  if (pid_ <= 0) return;
+  ::kill(pid_, SIGKILL);
+  int status;
+  waitpid(pid_, &status, 0);
+  pid_ = -1;
+}
+
+void RedisProcess::restart() {
+  kill9();
   launch();
 }
 

@@ -22,11 +22,15 @@ struct ProcessLimits {
   long openFiles = 0;  // RLIMIT_NOFILE, soft and hard; 0 keeps the test's own
 };
 
+/// A new, empty database in the PostgreSQL test cluster, as a URL.
+std::string freshPostgresDatabase();
+
 class ServerProcess {
  public:
   /// Starts poolserver with a fresh database (a file, or a new PostgreSQL
   /// database) and the given extra options. Fails the test when it cannot.
-  explicit ServerProcess(std::vector<std::string> extraArgs = {}, ProcessLimits limits = {});
+  /// With `db`, it serves that database instead (nodes of one cluster).
+  explicit ServerProcess(std::vector<std::string> extraArgs = {}, ProcessLimits limits = {}, std::string db = {});
   ~ServerProcess();
   ServerProcess(const ServerProcess&) = delete;
   ServerProcess& operator=(const ServerProcess&) = delete;
@@ -55,6 +59,29 @@ class ServerProcess {
   int pid_ = -1;
   std::uint16_t port_ = 0, metricsPort_ = 0;
 };
+
+/// A throwaway Redis on loopback (nothing saved), on a port chosen at run time.
+class RedisProcess {
+ public:
+  RedisProcess();
+  ~RedisProcess();
+  RedisProcess(const RedisProcess&) = delete;
+  RedisProcess& operator=(const RedisProcess&) = delete;
+  std::string url() const { return "redis://127.0.0.1:" + std::to_string(port_); }
+  std::uint16_t port() const { return port_; }
+  void kill9();
+  /// Starts again, empty, on the same port.
+  void restart();
+
+ private:
+  void launch();
+  std::string dir_;
+  int pid_ = -1;
+  std::uint16_t port_ = 0;
+};
+
+/// A port that was free a moment ago on 127.0.0.1.
+std::uint16_t freePort();
 
 struct HttpResult {
   int status = 0;
