@@ -7,7 +7,7 @@ JOBS      ?= $(shell nproc)
 CMAKE_GEN  = cmake -S . -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 SERVER_PORT ?= 7480
 
-.PHONY: all bootstrap build run test bench asan server clean
+.PHONY: all bootstrap build run test bench bench-cluster asan server cluster clean
 
 all: build
 
@@ -37,6 +37,15 @@ asan: bootstrap
 
 server: build
 	@scripts/run-server $(BUILD) $(SERVER_PORT)
+
+# A throwaway cluster on loopback: PostgreSQL, Redis, three nodes, haproxy.
+cluster: build
+	@scripts/cluster $(BUILD)
+
+# Room events relayed by one node and by three behind haproxy, and the
+# cluster's soak (long: see docs/server.md, Benchmarks).
+bench-cluster: build
+	@scripts/bench-cluster $(BUILD)
 
 clean:
 	rm -rf $(BUILD) $(ASAN)

@@ -1,4 +1,5 @@
 #include "bench_common.h"
+#include "cluster_env.h"
 
 #include <signal.h>
 #include <sys/resource.h>
@@ -79,13 +80,7 @@ Server::~Server() {
   std::filesystem::remove_all(dir, ec);
 }
 
-long Server::rssKiB() const {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
-  std::string line;
-  while (std::getline(in, line))
-    if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
-  return 0;
-}
+long Server::rssKiB() const { return rssOf(pid); }
 
 Http::Http(std::uint16_t port) : sock_(io_) { sock_.connect(tcp::endpoint(asio::ip::make_address("127.0.0.1"), port)); }
 

@@ -82,11 +82,14 @@ int Store::schemaVersion() {
 }
 
 void Store::migrate() {
-  db_->run([](Conn& c) {
+  bool postgres = std::string(db_->kind()) == "postgres";
+  db_->transaction([&](Conn& c) {
+    // PostgreSQL's IF NOT EXISTS is no guard against nodes of a cluster that
+    // start at the same moment: they take turns here as well.
+    if (postgres) c.exec("SELECT pg_advisory_xact_lock(7480)");
     c.exec("CREATE TABLE IF NOT EXISTS schema_migrations (version BIGINT PRIMARY KEY, applied_at BIGINT NOT NULL)");
   });
   int current = schemaVersion();
-  bool postgres = std::string(db_->kind()) == "postgres";
   for (const auto& m : kMigrations) {
     if (m.version <= current) continue;
     bool applied = false;
