@@ -13,7 +13,7 @@
 //   o  NODE SID JSON        a room operation of a remote player
 //   e  NODE SID CODE BASE64 an event a remote player raised
 //   g  NODE SID 0|1         a remote player left (1: its connection went)
-//   d  SID TEXT             a message for a connection of the receiving node
+//   d  NODE SID TEXT        a message for a connection of the receiving node, from its room's node
 //   r  SID PLAYERS          who is in the room now (for when its node stops)
 
 #include <boost/asio/post.hpp>
@@ -89,7 +89,7 @@ class RoomService::RemotePeer final : public RoomPeer {
   RemotePeer(cluster::Node& cluster, std::string node, std::uint64_t sid, std::string user)
       : cluster_(cluster), node(std::move(node)), sid(sid), user_(std::move(user)) {}
   void send(Message m) override {
-    std::string body = std::to_string(sid);
+    std::string body = cluster_.id() + " " + std::to_string(sid);
     body.reserve(body.size() + 1 + m->size());
     body.append(1, ' ').append(*m);
     cluster_.send(node, "d", body);
@@ -194,8 +194,12 @@ void RoomService::leaveRemote(WsSession& s, bool disconnected) {
 }
 
 void RoomService::onDeliver(std::string_view body) {
+  std::string_view from = word(body);
   auto sid = number(word(body));
-  if (auto s = realtime_->find(sid)) s->send(std::make_shared<const std::string>(body));
+  // Only from the room the connection sits in: a seat given back (it came
+  // too late) sends nothing on.
+  auto s = realtime_->find(sid);
+  if (s && s->remoteOwner == from) s->send(std::make_shared<const std::string>(body));
 }
 
 void RoomService::onRoster(std::string_view body) {
@@ -493,7 +497,7 @@ void RoomService::onRemoteOp(std::string_view body) {
     e["message"] = "not in a room";
     e["request"] = op;
     if (const Json* id = idOf(*msg)) e["id"] = *id;
-    node_->send(node, "d", sid + " " + proto::dump(e));
+    node_->send(node, "d", node_->id() + " " + sid + " " + proto::dump(e));
     return;
   }
   if (op == rt::op::kSetProperties) setProperties(*it->second, *msg);

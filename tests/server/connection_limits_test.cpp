@@ -120,7 +120,9 @@ TEST(ConnectionLimits, OneAddressGetsNoMoreThanItsShareAndOthersAreStillServed) 
 TEST(ConnectionLimits, TheServerStaysBelowItsDescriptorLimitAndRefusesTheRestAtOnce) {
   // 256 descriptors, as a small container might give; no connection limit
   // is set, so the server must find its own below that.
-  ServerProcess server({}, ProcessLimits{256});
+  ProcessLimits few;
+  few.openFiles = 256;
+  ServerProcess server({}, few);
   std::vector<std::string> hosts = {"127.0.0.2", "127.0.0.3", "127.0.0.4", "127.0.0.5", "127.0.0.6"};
   IdleConnections crowd(server.port(), hosts, 60);
   ASSERT_EQ(crowd.size(), 300u);

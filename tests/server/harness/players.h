@@ -15,8 +15,9 @@ namespace testing_support {
 
 struct RoomPlayer {
   explicit RoomPlayer(std::uint16_t port) : RoomPlayer(port, newGuest(port)) {}
-  RoomPlayer(std::uint16_t port, Guest g) : guest(std::move(g)), client(listener()) {
-    client.connect("127.0.0.1", port, guest.id, guest.token);
+  RoomPlayer(std::uint16_t port, Guest g, const std::string& host = "127.0.0.1")
+      : guest(std::move(g)), client(listener()) {
+    client.connect(host, port, guest.id, guest.token);
   }
 
   net::RoomListener listener() {

@@ -104,11 +104,12 @@ ServerProcess::~ServerProcess() {
 void ServerProcess::launch() {
   std::string ready = dir_ + "/ready";
   std::filesystem::remove(ready);
-  std::vector<std::string> args = {POOLSERVER_PATH, "--db", db_, "--listen", "127.0.0.1:" + std::to_string(port_),
+  std::vector<std::string> args = {POOLSERVER_PATH, "--db", db_, "--listen", limits_.host + ":" + std::to_string(port_),
                                    "--outbox", outbox(), "--ready-file", ready,
                                    // Tests sign in many players from one address.
                                    "--login-rate-ip", "100000"};
   for (auto& a : extra_) args.push_back(a);
+  if (!limits_.netns.empty()) args.insert(args.begin(), {"/usr/sbin/ip", "netns", "exec", limits_.netns});
   std::string log = dir_ + "/server.log";
   pid_ = fork();
   if (pid_ == 0) {
@@ -251,12 +252,12 @@ void RedisProcess::restart() {
 namespace {
 
 // Connects a socket to the server on loopback, from the given loopback address.
-void connectFrom(tcp::socket& sock, std::uint16_t port, const std::string& from) {
+void connectFrom(tcp::socket& sock, std::uint16_t port, const std::string& from, const std::string& to = "127.0.0.1") {
   if (!from.empty()) {
     sock.open(tcp::v4());
     sock.bind(tcp::endpoint(asio::ip::make_address(from), 0));
   }
-  sock.connect(tcp::endpoint(asio::ip::make_address("127.0.0.1"), port));
+  sock.connect(tcp::endpoint(asio::ip::make_address(to), port));
 }
 
 // Runs an asynchronous read on the socket's context until it completes or
@@ -310,12 +311,15 @@ HttpResult exchange(asio::io_context& io, tcp::socket& sock, beast::flat_buffer&
 
 }  // namespace
 
-HttpResult http(std::uint16_t port, const std::string& method, const std::string& target, const std::string& body,
-                const std::string& bearer, const std::string& contentType, const std::string& from) {
+namespace {
+
+HttpResult httpTo(const std::string& host, std::uint16_t port, const std::string& method, const std::string& target,
+                  const std::string& body, const std::string& bearer, const std::string& contentType,
+                  const std::string& from) {
   try {
     asio::io_context io;
     tcp::socket sock(io);
-    connectFrom(sock, port, from);
+    connectFrom(sock, port, from, host);
     beast::flat_buffer buf;
     return exchange(io, sock, buf, method, target, body, bearer, contentType);
   } catch (const std::exception& e) {
@@ -324,6 +328,13 @@ HttpResult http(std::uint16_t port, const std::string& method, const std::string
     out.raw = e.what();
     return out;
   }
+}
+
+}  // namespace
+
+HttpResult http(std::uint16_t port, const std::string& method, const std::string& target, const std::string& body,
+                const std::string& bearer, const std::string& contentType, const std::string& from) {
+  return httpTo("127.0.0.1", port, method, target, body, bearer, contentType, from);
 }
 
 struct HttpConnection::Impl {
@@ -386,7 +397,12 @@ std::string lastRecoveryCode(const ServerProcess& server) {
   return code;
 }
 
-Guest newGuest(std::uint16_t port) {
+Guest newGuest(std::uint16_t port) { return newGuest("127.0.0.1", port); }
+
+Guest newGuest(const std::string& host, std::uint16_t port) {
+  auto post = [&](std::uint16_t port, const std::string& target, const Json& body, const std::string& bearer = {}) {
+    return httpTo(host, port, "POST", target, proto::dump(body), bearer, "application/json", {});
+  };
   Guest g;
   auto login = post(port, proto::backend::path::kLoginCustom,
                     Json{{"custom_id", randomName("device-")}, {"create_account", true}});

@@ -17,9 +17,11 @@ namespace testing_support {
 /// POOL_TEST_PG_URL_FILE names the file with the test cluster's URL.
 bool usingPostgres();
 
-/// Limits the server process starts under.
+/// Limits the server process starts under, and where.
 struct ProcessLimits {
   long openFiles = 0;  // RLIMIT_NOFILE, soft and hard; 0 keeps the test's own
+  std::string netns;   // a network namespace to run in (`ip netns exec`); empty: this one
+  std::string host = "127.0.0.1";  // the address it listens on
 };
 
 /// A new, empty database in the PostgreSQL test cluster, as a URL.
@@ -129,6 +131,8 @@ struct Guest {
   std::string id, session, token;
 };
 Guest newGuest(std::uint16_t port);
+/// The same, with a server at another address than 127.0.0.1.
+Guest newGuest(const std::string& host, std::uint16_t port);
 
 /// A blocking WebSocket for probing: each receive waits at most `timeout`.
 class WsProbe {

@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# A troubled network link for tests: a network namespace for the server,
+# joined to this machine by a VDE cable through Debian's vde2 `wirefilter`
+# (delay, jitter and loss; this kernel has no netem).
+#   net_link.sh up DIR DELAY_MS JITTER_MS LOSS_PERCENT
+#       -> DIR/netns (the namespace to run the server in), DIR/addr (its address)
+#   net_link.sh down DIR
+# Needs root (namespaces, tap devices). Names and the subnet come from DIR's
+# own process id, so several runs on one machine do not meet.
+set -euo pipefail
+cmd=$1
+dir=$2
+case "$cmd" in
+  up)
+    delay=$3 jitter=$4 loss=$5
+    mkdir -p "$dir"
+    tag=$(( $$ % 50000 ))
+    ns="poolnet$tag"
+    a=$(( 16 + tag / 250 )) b=$(( tag % 250 ))
+    host_ip="10.$a.$b.2" srv_ip="10.$a.$b.1"
+    echo "$ns" >"$dir/netns"
+    echo "pn${tag}h" >"$dir/host_tap"
+    ip netns add "$ns"
+    vde_switch -s "$dir/sw1" -d -p "$dir/sw1.pid"
+    vde_switch -s "$dir/sw2" -d -p "$dir/sw2.pid"
+    wirefilter -v "$dir/sw1:$dir/sw2" -d "$delay+$jitter" -l "$loss" --daemon -p "$dir/wf.pid"
+    ip tuntap add dev "pn${tag}h" mode tap
+    ip link set "pn${tag}h" up
+    ip addr add "$host_ip/24" dev "pn${tag}h"
+    ip tuntap add dev "pn${tag}s" mode tap
+    ip link set "pn${tag}s" netns "$ns"
+    ip netns exec "$ns" ip link set lo up
+    ip netns exec "$ns" ip link set "pn${tag}s" up
+    ip netns exec "$ns" ip addr add "$srv_ip/24" dev "pn${tag}s"
+    vde_plug2tap -s "$dir/sw1" -d -P "$dir/plug1.pid" "pn${tag}h"
+    ip netns exec "$ns" vde_plug2tap -s "$dir/sw2" -d -P "$dir/plug2.pid" "pn${tag}s"
+    echo "$srv_ip" >"$dir/addr"
+    ;;
+  down)
+    for f in plug1 plug2 wf sw1 sw2; do
+      [ -f "$dir/$f.pid" ] && kill "$(cat "$dir/$f.pid")" 2>/dev/null || true
+    done
+    [ -f "$dir/host_tap" ] && ip link del "$(cat "$dir/host_tap")" 2>/dev/null || true
+    [ -f "$dir/netns" ] && ip netns del "$(cat "$dir/netns")" 2>/dev/null || true
+    rm -rf "$dir"
+    ;;
+  *)
+    echo "usage: net_link.sh up DIR DELAY_MS JITTER_MS LOSS_PERCENT | down DIR" >&2
+    exit 2
+    ;;
+esac
