@@ -121,7 +121,9 @@ class Player : public std::enable_shared_from_this<Player> {
     if (op == "error") {
       if (j.value("error", "") == "no_match") return makeRoom();
       t_.error("room: " + std::string(text));
-      return rest();
+      std::string request = j.value("request", "");
+      if (request == "join_random" || request == "create_room") rest();  // try again
+      return;
     }
     if (op == "joined") {
       inRoom_ = true;

@@ -93,6 +93,14 @@ std::string Metrics::render(const Gauges& g) const {
   sample(out, "poolserver_connections_replaced_total", "", replaced_);
   header(out, "poolserver_rooms", "gauge", "Rooms of the room service.");
   sample(out, "poolserver_rooms", "", g.rooms);
+  if (g.clustered) {
+    header(out, "poolserver_cluster_up", "gauge", "1 while the node hears the cluster (Redis), 0 while it serves alone.");
+    sample(out, "poolserver_cluster_up", "", g.clusterUp ? 1 : 0);
+    header(out, "poolserver_cluster_remote_players", "gauge", "Players of other nodes seated in this node's rooms.");
+    sample(out, "poolserver_cluster_remote_players", "", g.remotePlayers);
+    header(out, "poolserver_cluster_redis_backlog", "gauge", "Redis commands queued and not yet sent.");
+    sample(out, "poolserver_cluster_redis_backlog", "", g.redisBacklog);
+  }
 
   header(out, "poolserver_http_requests_total", "counter", "HTTP answers by route and status.");
   for (const auto& [key, n] : requests_)

@@ -33,6 +33,10 @@ class Metrics {
   struct Gauges {
     std::size_t httpConnections = 0, roomConnections = 0, chatConnections = 0, connectionLimit = 0;
     std::size_t rooms = 0;
+    // In a cluster: Redis is reachable, players of other nodes in this node's
+    // rooms, Redis commands waiting to be sent.
+    bool clustered = false, clusterUp = false;
+    std::size_t remotePlayers = 0, redisBacklog = 0;
     int hashRunning = 0, hashWaiting = 0, hashCapacity = 0;
   };
   std::string render(const Gauges& g) const;

@@ -3,8 +3,8 @@
 // forwards the player's room operations and events to the room's node, and
 // the room's node sends the room's messages for the player back, all through
 // Redis channels (one per node, in order). Rooms are listed in a directory in
-// Redis (pool:room:NAME, and pool:lobby:LOBBY by age) that only their node
-// writes, so matchmaking sees every node's rooms; the room's node alone
+// Redis (pool:room:NAME; pool:lobby:LOBBY and, with a free seat,
+// pool:open:LOBBY, by age) that only their node writes, so matchmaking sees every node's rooms; the room's node alone
 // decides whether a seat is free.
 //
 // Messages between nodes ("kind body"):
@@ -238,7 +238,7 @@ void RoomService::clusterJoinRandom(WsSession& s, const Json& msg, std::string l
   std::uint64_t sid = s.id();
   pending_[sid] = std::move(p);
   s.joinPending = true;
-  node_->command({"ZRANGE", key::lobby(lobby), "0", std::to_string(kCandidates - 1)}, [this, sid, local](Reply names) {
+  node_->command({"ZRANGE", key::open(lobby), "0", std::to_string(kCandidates - 1)}, [this, sid, local](Reply names) {
     auto it = pending_.find(sid);
     if (it == pending_.end()) return;
     if (!names.ok || names.elements.empty()) {
@@ -373,6 +373,8 @@ void RoomService::tryCandidates(std::uint64_t sid) {
     settle(*s);
     return clusterCreate(*s, msg, name, std::move(options), true, attempt);
   }
+  // A random join that found no seat says so as a single server does, whatever the last owner said.
+  if (pj.random) return finishJoin(sid, false, err::kNoMatch, "no open room matches");
   finishJoin(sid, false, pj.lastCode, pj.lastWhy);
 }
 
@@ -396,7 +398,8 @@ void RoomService::askOwner(std::uint64_t sid, const Candidate& c) {
   });
 }
 
-void RoomService::finishJoin(std::uint64_t sid, bool ok, const std::string& code, const std::string& why) {
+// (code and why are copies: the pending join they may come from goes here.)
+void RoomService::finishJoin(std::uint64_t sid, bool ok, std::string code, std::string why) {
   auto it = pending_.find(sid);
   if (it == pending_.end()) return;
   auto s = it->second->session.lock();
@@ -551,14 +554,22 @@ std::string RoomService::roomJson(const Room& r, const std::string& owner) {
 }
 
 void RoomService::publish(const Room& r) {
+  const auto& o = r.options;
+  std::string created = fmt::format("{:.0f}", r.created);
   node_->command({"SET", key::room(r.name), roomJson(r, node_->id())});
-  node_->command({"ZADD", key::lobby(r.options.lobby), fmt::format("{:.0f}", r.created), r.name});
+  node_->command({"ZADD", key::lobby(o.lobby), created, r.name});
+  // Random joins read only the rooms that have a seat for them.
+  if (o.visible && o.open && static_cast<int>(r.members.size()) < o.maxPlayers)
+    node_->command({"ZADD", key::open(o.lobby), created, r.name});
+  else
+    node_->command({"ZREM", key::open(o.lobby), r.name});
   node_->command({"SADD", key::nodeRooms(node_->id()), r.name});
 }
 
 void RoomService::unpublish(const Room& r) {
   node_->command({"DEL", key::room(r.name)});
   node_->command({"ZREM", key::lobby(r.options.lobby), r.name});
+  node_->command({"ZREM", key::open(r.options.lobby), r.name});
   node_->command({"SREM", key::nodeRooms(node_->id()), r.name});
 }
 

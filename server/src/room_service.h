@@ -47,6 +47,8 @@ class RoomService final : public WsHandler {
   void onClose(WsSession& s) override;
 
   std::size_t roomCount() const { return rooms_.size(); }
+  /// Players of other nodes in this node's rooms.
+  std::size_t remotePlayers() const { return remotes_.size(); }
 
   /// Joins the cluster: from now on rooms are shared with the other nodes.
   void attach(cluster::Node& node, Realtime& realtime);
@@ -97,7 +99,7 @@ class RoomService final : public WsHandler {
   void clusterListRooms(WsSession& s, const proto::Json& msg);
   void tryCandidates(std::uint64_t sid);
   void askOwner(std::uint64_t sid, const Candidate& c);
-  void finishJoin(std::uint64_t sid, bool ok, const std::string& code, const std::string& why);
+  void finishJoin(std::uint64_t sid, bool ok, std::string code, std::string why);
   void settle(WsSession& s);
   void createHere(WsSession& s, const proto::Json& msg, const std::string& name, proto::rt::RoomOptions options);
   void publish(const Room& r);

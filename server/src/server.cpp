@@ -309,6 +309,12 @@ Metrics::Gauges Server::gauges() {
   g.chatConnections = realtime_.count(chat_);
   g.connectionLimit = limits_.limit();
   g.rooms = rooms_.roomCount();
+  if (node_) {
+    g.clustered = true;
+    g.clusterUp = node_->up();
+    g.remotePlayers = rooms_.remotePlayers();
+    g.redisBacklog = node_->backlog();
+  }
   auto& q = backend_.hasher().queue();
   g.hashRunning = q.running();
   g.hashWaiting = q.waiting();

@@ -38,7 +38,8 @@ class Cluster : public ::testing::Test {
   }
 
   std::unique_ptr<ServerProcess> node() {
-    return std::make_unique<ServerProcess>(std::vector<std::string>{"--redis", redis->url()}, ProcessLimits{}, db);
+    return std::make_unique<ServerProcess>(
+        std::vector<std::string>{"--redis", redis->url(), "--metrics-listen", "127.0.0.1:0"}, ProcessLimits{}, db);
   }
 
   std::unique_ptr<RoomPlayer> roomPlayer(const ServerProcess& at) {
@@ -47,14 +48,8 @@ class Cluster : public ::testing::Test {
     return p;
   }
 
-  static rt::RoomOptions stakeRoom(int payout) {
-    rt::RoomOptions o;
-    o.maxPlayers = 2;
-    o.properties = Json{{"payout", payout}, {"isAvailable", true}};
-    o.lobbyProperties = {"payout", "isAvailable"};
-    return o;
-  }
-  static Json expect(int payout) { return Json{{"payout", payout}, {"isAvailable", true}}; }
+  static rt::RoomOptions stakeRoom(int payout) { return testing_support::stakeRoom(payout); }
+  static Json expect(int payout) { return stakeExpected(payout); }
 
   // The game's quick match: a random join at the stake, else a room of one's own.
   void quickMatch(RoomPlayer& p, int payout, const std::vector<RoomPlayer*>& all) {
@@ -260,7 +255,13 @@ TEST_F(Cluster, RedisRestartedNodesCarryOnAndMatchmakingResumes) {
   ASSERT_TRUE(waitForPlayers<RoomPlayer>([&] { return p1->client.otherPlayers().size() == 1; }, all));
   quickMatch(*p3, 1000, all);  // waits for an opponent
 
+  auto clusterUp = [&](const ServerProcess& n) {
+    auto m = http(n.metricsPort(), "GET", "/metrics", "");
+    return m.raw.find("\npoolserver_cluster_up 1\n") != std::string::npos;
+  };
+  EXPECT_TRUE(clusterUp(*a));
   redis->kill9();
+  EXPECT_TRUE(waitUntil([&] { return !clusterUp(*a) && !clusterUp(*b); }, nullptr, 10s)) << "the monitors see Redis gone";
   // While Redis is away a node still matches its own players.
   auto p5 = roomPlayer(*a), p6 = roomPlayer(*a);
   all.push_back(p5.get());
@@ -272,6 +273,7 @@ TEST_F(Cluster, RedisRestartedNodesCarryOnAndMatchmakingResumes) {
   exchange(*p5, *p6, all, 10);
 
   redis->restart();  // empty: nothing was saved
+  EXPECT_TRUE(waitUntil([&] { return clusterUp(*a) && clusterUp(*b); }, nullptr, 10s));
   // The nodes come back and publish their rooms again: b's player finds p3's room.
   auto p4 = roomPlayer(*b);
   all.push_back(p4.get());

@@ -34,14 +34,8 @@ class Rooms : public ::testing::Test {
     }, t);
   }
 
-  static rt::RoomOptions stakeRoom(int payout) {
-    rt::RoomOptions o;
-    o.maxPlayers = 2;
-    o.properties = Json{{"payout", payout}, {"isAvailable", true}};
-    o.lobbyProperties = {"payout", "isAvailable"};
-    return o;
-  }
-  static Json expect(int payout) { return Json{{"payout", payout}, {"isAvailable", true}}; }
+  static rt::RoomOptions stakeRoom(int payout) { return testing_support::stakeRoom(payout); }
+  static Json expect(int payout) { return stakeExpected(payout); }
 };
 
 TEST_F(Rooms, TwoPlayersMeetByStakeExchangeEventsAndSeeEachOtherGo) {

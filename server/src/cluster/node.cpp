@@ -48,6 +48,7 @@ for _, r in ipairs(redis.call('SMEMBERS', 'pool:noderooms:' .. d)) do
     if e.owner == d then
       redis.call('DEL', 'pool:room:' .. r)
       redis.call('ZREM', 'pool:lobby:' .. e.lobby, r)
+      redis.call('ZREM', 'pool:open:' .. e.lobby, r)
     end
   end
 end

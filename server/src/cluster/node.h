@@ -26,6 +26,7 @@ inline constexpr const char* kNodes = "pool:nodes";                             
 inline constexpr const char* kAll = "pool:all";                                       // every node's channel
 inline std::string room(const std::string& name) { return "pool:room:" + name; }      // room directory entry
 inline std::string lobby(const std::string& name) { return "pool:lobby:" + name; }    // rooms by age
+inline std::string open(const std::string& name) { return "pool:open:" + name; }      // rooms with a free seat, by age
 inline std::string nodeRooms(const std::string& id) { return "pool:noderooms:" + id; }
 inline std::string where(const std::string& user) { return "pool:where:" + user; }    // nodes a user chats on
 inline std::string nodeUsers(const std::string& id) { return "pool:nodeusers:" + id; }
@@ -54,6 +55,7 @@ class Node {
 
   /// The node hears the cluster (its subscription at Redis is up).
   bool up() const { return link_.up(); }
+  std::size_t backlog() const { return link_.backlog(); }
   /// A node this one has seen stop: its heartbeat ran out.
   bool gone(const std::string& node) const { return gone_.count(node) > 0; }
 

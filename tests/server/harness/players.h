@@ -79,6 +79,16 @@ struct ChatPlayer {
   net::ChatClient client;
 };
 
+/// The game's quick-match room at a stake, and what a random join expects of it.
+inline proto::rt::RoomOptions stakeRoom(int payout) {
+  proto::rt::RoomOptions o;
+  o.maxPlayers = 2;
+  o.properties = proto::Json{{"payout", payout}, {"isAvailable", true}};
+  o.lobbyProperties = {"payout", "isAvailable"};
+  return o;
+}
+inline proto::Json stakeExpected(int payout) { return proto::Json{{"payout", payout}, {"isAvailable", true}}; }
+
 /// Polls the players' clients until pred holds or the time runs out.
 template <class Player>
 bool waitForPlayers(const std::function<bool()>& pred, const std::vector<Player*>& ps,
