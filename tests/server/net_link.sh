@@ -4,6 +4,8 @@
 # (delay, jitter and loss; this kernel has no netem).
 #   net_link.sh up DIR DELAY_MS JITTER_MS LOSS_PERCENT
 #       -> DIR/netns (the namespace to run the server in), DIR/addr (its address)
+#   net_link.sh cut DIR     -> the link drops every packet (nftables in the server's namespace)
+#   net_link.sh mend DIR    -> and carries them again
 #   net_link.sh down DIR
 # Needs root (namespaces, tap devices). Names and the subnet come from DIR's
 # own process id, so several runs on one machine do not meet.
@@ -36,6 +38,17 @@ case "$cmd" in
     ip netns exec "$ns" vde_plug2tap -s "$dir/sw2" -d -P "$dir/plug2.pid" "pn${tag}s"
     echo "$srv_ip" >"$dir/addr"
     ;;
+  cut)
+    ns=$(cat "$dir/netns")
+    ip netns exec "$ns" nft add table inet poolcut
+    ip netns exec "$ns" nft add chain inet poolcut input '{ type filter hook input priority 0; policy drop; }'
+    ip netns exec "$ns" nft add chain inet poolcut output '{ type filter hook output priority 0; policy drop; }'
+    ip netns exec "$ns" nft add rule inet poolcut input iifname lo accept
+    ip netns exec "$ns" nft add rule inet poolcut output oifname lo accept
+    ;;
+  mend)
+    ip netns exec "$(cat "$dir/netns")" nft delete table inet poolcut
+    ;;
   down)
     for f in plug1 plug2 wf sw1 sw2; do
       [ -f "$dir/$f.pid" ] && kill "$(cat "$dir/$f.pid")" 2>/dev/null || true
@@ -45,7 +58,7 @@ case "$cmd" in
     rm -rf "$dir"
     ;;
   *)
-    echo "usage: net_link.sh up DIR DELAY_MS JITTER_MS LOSS_PERCENT | down DIR" >&2
+    echo "usage: net_link.sh up DIR DELAY_MS JITTER_MS LOSS_PERCENT | cut DIR | mend DIR | down DIR" >&2
     exit 2
     ;;
 esac

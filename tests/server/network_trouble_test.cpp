@@ -3,8 +3,9 @@
 // (vde2's wirefilter between a network namespace and this machine; see
 // net_link.sh). The match's messages in the shape the game sends them: the
 // shooter's aiming, power, strike and snapshots, the watcher's "replay done",
-// the shooter's final positions and the turn. Both ends must agree on every
-// event and the match must finish.
+// the shooter's final positions and the turn. Midway the link is cut for
+// five seconds (nftables), as a train goes through a tunnel. Both ends must
+// agree on every event and the match must finish.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -41,7 +42,7 @@ std::vector<proto::Vec3> snapshot(std::mt19937& rng) {
 TEST(NetworkTrouble, AMatchUnderDelayJitterAndLossCompletesWithBothEndsAgreeing) {
   if (usingPostgres()) GTEST_SKIP() << "runs once, in the sqlite.* half (the server's namespace has no route to the test PostgreSQL)";
   if (geteuid() != 0) GTEST_SKIP() << "needs root: it makes a network namespace and tap devices";
-  for (const char* tool : {"ip", "wirefilter", "vde_switch", "vde_plug2tap"})
+  for (const char* tool : {"ip", "wirefilter", "vde_switch", "vde_plug2tap", "nft"})
     if (!have(tool)) GTEST_SKIP() << tool << " is missing (scripts/bootstrap installs vde2 and iproute2)";
   if (!std::filesystem::exists("/dev/net/tun")) GTEST_SKIP() << "no /dev/net/tun here: no tap devices";
 
@@ -91,14 +92,22 @@ TEST(NetworkTrouble, AMatchUnderDelayJitterAndLossCompletesWithBothEndsAgreeing)
       ASSERT_TRUE(shooter.client.raiseEvent(code, c));
       sent.emplace_back(code, std::move(c));
     };
-    std::size_t before = watcher.events.size();
+    std::size_t before = watcher.events.size(), extra = 0;
+    if (shot == kShots / 2) {
+      // The link goes dead while the shooter aims, then comes back.
+      ASSERT_EQ(std::system((script + " cut " + dir).c_str()), 0);
+      for (int i = 0; i < 5; ++i) raise(kRotateCue, proto::Rotation{0, 0, 1, 0});
+      waitForPlayers<RoomPlayer>([] { return false; }, both, 5s);
+      ASSERT_EQ(std::system((script + " mend " + dir).c_str()), 0);
+      extra = 5;  // the watcher waits for these too
+    }
     for (int i = 0; i < 20; ++i) raise(kRotateCue, proto::Rotation{0, 0, 0.05f * static_cast<float>(i), 1});
     for (int i = 1; i <= 10; ++i) raise(kCuePull, std::int32_t{i * 5});
     raise(kSyncCueShot, proto::Vec3{3.5f, -0.4f, 0});
     for (int i = 0; i < 6; ++i) raise(kSyncBallRunning, snapshot(rng));
     std::size_t strokes = sent.size();
     // The watcher has replayed the whole shot: it says so, and the shooter ends the shot.
-    ASSERT_TRUE(wait([&] { return watcher.events.size() >= before + 37; })) << "shot " << shot;
+    ASSERT_TRUE(wait([&] { return watcher.events.size() >= before + extra + 37; })) << "shot " << shot;
     ASSERT_TRUE(watcher.client.raiseEvent(kShowCueLine, std::monostate{}));
     sentBy[1 - shot % 2].emplace_back(kShowCueLine, std::monostate{});
     ASSERT_TRUE(wait([&] {
@@ -106,7 +115,7 @@ TEST(NetworkTrouble, AMatchUnderDelayJitterAndLossCompletesWithBothEndsAgreeing)
     })) << "shot " << shot;
     raise(kBallsAtRest, snapshot(rng));
     raise(kTurn, std::int32_t{shot + 1});
-    ASSERT_TRUE(wait([&] { return watcher.events.size() >= before + (sent.size() - strokes) + 37; }));
+    ASSERT_TRUE(wait([&] { return watcher.events.size() >= before + extra + (sent.size() - strokes) + 37; }));
   }
   double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
 
