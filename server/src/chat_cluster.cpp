@@ -122,13 +122,39 @@ void ChatService::presenceElsewhere(WsSession& s, const std::vector<std::string>
   });
 }
 
-// Redis is back (perhaps empty): say again who chats here and how they are.
+// Redis is back (perhaps empty, perhaps after messages were lost): say
+// again who chats here and how they are, and let go of those who left meanwhile.
 void ChatService::resync() {
   for (const auto& [user, conns] : online_) {
     arrive(user);
     if (auto it = status_.find(user); it != status_.end())
       node_->command({"SET", key::status(user), std::to_string(it->second), "NX"});
   }
+  node_->command({"SMEMBERS", key::nodeUsers(node_->id())}, [this](Reply users) {
+    for (auto& u : users.elements)
+      if (!online_.count(u.str)) node_->command({"EVAL", cluster::Node::chatLeaveScript(), "0", node_->id(), u.str});
+  });
+  // Presence changes may have been lost meanwhile: once every node has had
+  // time to say its users again, the watchers here hear each status anew.
+  node_->after(std::chrono::seconds(3), [this] { refreshWatchers(); });
+}
+
+void ChatService::refreshWatchers() {
+  if (watchers_.empty() || !node_->up()) return;
+  std::vector<std::string> users, args = {"MGET"};
+  for (const auto& [u, ws] : watchers_) {
+    users.push_back(u);
+    args.push_back(key::status(u));
+  }
+  node_->command(std::move(args), [this, users](Reply statuses) {
+    if (!statuses.ok || statuses.elements.size() != users.size()) return;
+    for (std::size_t i = 0; i < users.size(); ++i) {
+      int status = rt::kStatusOffline;
+      const auto& e = statuses.elements[i];
+      if (!e.nil) std::from_chars(e.str.data(), e.str.data() + e.str.size(), status);
+      announce(users[i], status);
+    }
+  });
 }
 
 }  // namespace srv

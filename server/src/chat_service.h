@@ -48,6 +48,7 @@ class ChatService final : public WsHandler {
   void privateElsewhere(WsSession& s, const proto::Json& msg, const std::string& to, Message m, bool delivered);
   void presenceElsewhere(WsSession& s, const std::vector<std::string>& users);
   void resync();
+  void refreshWatchers();
 
   cluster::Node* node_ = nullptr;
 

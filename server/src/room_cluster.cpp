@@ -15,10 +15,13 @@
 //   g  NODE SID 0|1         a remote player left (1: its connection went)
 //   d  NODE SID TEXT        a message for a connection of the receiving node, from its room's node
 //   r  SID PLAYERS          who is in the room now (for when its node stops)
+//   k  NODE SID...          (to all) the node's connections seated in other nodes' rooms
+//   kq NODE                 (to all) please say k: the node has just heard Redis again
 
 #include <boost/asio/post.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <charconv>
+#include <set>
 
 #include <fmt/format.h>
 
@@ -150,6 +153,10 @@ void RoomService::attach(cluster::Node& node, Realtime& realtime) {
   node.on("g", [this](std::string_view b) { onRemoteGone(b); });
   node.on("d", [this](std::string_view b) { onDeliver(b); });
   node.on("r", [this](std::string_view b) { onRoster(b); });
+  node.on("k", [this](std::string_view b) { onSeats(b); });
+  node.on("kq", [this](std::string_view b) {
+    if (b != node_->id()) announceSeats();
+  });
   node.onResync([this] { resync(); });
   node.onNodeGone([this](const std::string& n) { onNodeGone(n); });
   node.watchPeers([this] { return peerNodes(); });
@@ -615,8 +622,41 @@ void RoomService::clusterListRooms(WsSession& s, const Json& msg) {
 
 // ---- Redis back, a node gone
 
+// Redis is back (perhaps empty, perhaps after messages were lost): the
+// directory hears of this node's rooms again and forgets the ones that went
+// meanwhile, and the nodes compare who sits where (k, kq).
 void RoomService::resync() {
   for (auto& [n, r] : rooms_) publish(*r);
+  node_->command({"SMEMBERS", key::nodeRooms(node_->id())}, [this](Reply names) {
+    for (auto& n : names.elements)
+      if (!rooms_.count(n.str)) {
+        node_->command({"DEL", key::room(n.str)});
+        node_->command({"SREM", key::nodeRooms(node_->id()), n.str});
+      }
+  });
+  announceSeats();
+  node_->broadcast("kq", node_->id());
+}
+
+// Which of this node's connections sit in other nodes' rooms.
+void RoomService::announceSeats() {
+  std::string body = node_->id();
+  for (auto& [sid, w] : inRemote_)
+    if (auto s = w.lock()) body += " " + std::to_string(sid);
+  node_->broadcast("k", body);
+}
+
+// A node's list of its seated connections: any of its players seated here
+// and not on the list left while the message saying so was lost.
+void RoomService::onSeats(std::string_view body) {
+  std::string node(word(body));
+  if (node == node_->id()) return;
+  std::set<std::string> seated;
+  while (!body.empty()) seated.insert(std::string(word(body)));
+  std::vector<std::string> gone;
+  for (auto& [k, p] : remotes_)
+    if (p->node == node && !seated.count(std::to_string(p->sid))) gone.push_back(k);
+  for (auto& k : gone) onRemoteGone(node + " " + k.substr(k.find('/') + 1) + " 1");
 }
 
 void RoomService::onNodeGone(const std::string& node) {

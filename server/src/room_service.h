@@ -114,6 +114,8 @@ class RoomService final : public WsHandler {
   void onRoster(std::string_view body);
   void onNodeGone(const std::string& node);
   void resync();
+  void announceSeats();
+  void onSeats(std::string_view body);
   std::vector<std::string> peerNodes() const;
 
   std::unordered_map<std::string, std::unique_ptr<Room>> rooms_;

@@ -296,6 +296,32 @@ TEST_F(Cluster, RedisRestartedNodesCarryOnAndMatchmakingResumes) {
     EXPECT_EQ(std::count_if(p->log.begin(), p->log.end(), [](auto& e) { return e.rfind("player_joined:", 0) == 0; }), 1);
 }
 
+TEST_F(Cluster, WhatHappenedWhileRedisWasAwayIsSettledOnceItIsBack) {
+  auto p1 = roomPlayer(*a), p2 = roomPlayer(*b);
+  std::vector<RoomPlayer*> rooms{p1.get(), p2.get()};
+  quickMatch(*p1, 200, rooms);
+  quickMatch(*p2, 200, rooms);
+  ASSERT_TRUE(waitForPlayers<RoomPlayer>([&] { return p1->client.otherPlayers().size() == 1; }, rooms));
+  ChatPlayer x(a->port()), y(b->port());
+  std::vector<ChatPlayer*> chat{&x, &y};
+  ASSERT_TRUE(waitForPlayers<ChatPlayer>([&] { return x.client.connected() && y.client.connected(); }, chat));
+  x.client.setOnlineStatus(rt::kStatusOnline);
+  y.client.addFriends({x.guest.id});
+  ASSERT_TRUE(waitForPlayers<ChatPlayer>([&] { return y.saw("status:" + x.guest.id + ":2"); }, chat));
+
+  // Both go while Redis is away: the messages saying so cannot travel.
+  redis->kill9();
+  p2->client.disconnect();
+  x.client.disconnect();
+  waitForPlayers<RoomPlayer>([] { return false; }, rooms, 500ms);
+  EXPECT_FALSE(p1->saw("player_left:" + p2->guest.id + ":disconnected"));
+  redis->restart();
+  // Once it is back the nodes compare notes: p1's opponent has gone, x is offline.
+  EXPECT_TRUE(waitForPlayers<RoomPlayer>([&] { return p1->saw("player_left:" + p2->guest.id + ":disconnected"); },
+                                         {p1.get()}, 15s));
+  EXPECT_TRUE(waitForPlayers<ChatPlayer>([&] { return y.saw("status:" + x.guest.id + ":0"); }, {&y}, 15s));
+}
+
 // PostgreSQL stopped as by a crash and started again: requests fail with
 // "internal" meanwhile, nothing is half-written, and service resumes.
 TEST(ClusterStorage, PostgresRestartedRequestsFailCleanlyAndServiceResumes) {

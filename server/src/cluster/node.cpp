@@ -102,6 +102,13 @@ void Node::stop() {
   link_.stop();
 }
 
+void Node::after(std::chrono::milliseconds d, std::function<void()> f) {
+  auto t = std::make_shared<boost::asio::steady_timer>(io_, d);
+  t->async_wait([this, t, f = std::move(f)](boost::system::error_code ec) {
+    if (!ec && running_) f();
+  });
+}
+
 void Node::leave() {
   running_ = false;
   timer_.cancel();

@@ -6,6 +6,7 @@
 
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/steady_timer.hpp>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <set>
@@ -62,6 +63,8 @@ class Node {
   /// Runs each time the node is subscribed again after Redis was away (and
   /// the first time), to publish what this node holds of the shared state.
   void onResync(std::function<void()> f) { resync_.push_back(std::move(f)); }
+  /// Runs `f` on the network thread after `d` (unless the node stops first).
+  void after(std::chrono::milliseconds d, std::function<void()> f);
   /// Runs once for each node that stopped.
   void onNodeGone(std::function<void(const std::string&)> f) { nodeGone_.push_back(std::move(f)); }
   /// Nodes this one depends on beyond the registered ones (their heartbeats

@@ -121,7 +121,7 @@ void RedisLink::answer(Done& done, Reply r) {
 
 void RedisLink::commandLoop() {
   redisContext* c = nullptr;
-  bool warned = false;
+  bool warned = false, lost = false;
   std::vector<Pending> batch;
   while (running_) {
     {
@@ -145,8 +145,12 @@ void RedisLink::commandLoop() {
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
       continue;
     }
-    if (warned) log::info("cluster: Redis commands flow again");
-    warned = false;
+    if (warned || lost) {
+      // Commands may have been lost meanwhile: the node says again what it holds.
+      log::info("cluster: Redis commands flow again");
+      boost::asio::post(io_, onUp_);
+    }
+    warned = lost = false;
     for (auto& p : batch) {
       std::vector<const char*> argv;
       std::vector<std::size_t> lens;
@@ -168,6 +172,7 @@ void RedisLink::commandLoop() {
       for (; i < batch.size(); ++i) answer(batch[i].done, Reply{});
       redisFree(c);
       c = nullptr;
+      lost = true;
     }
     batch.clear();
   }

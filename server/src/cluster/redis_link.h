@@ -4,8 +4,10 @@
 // - commands: queued from the network thread, sent in pipelined batches;
 //   while Redis is unreachable every command fails at once (ok = false);
 // - subscription: the node's channels; every message received is handed to
-//   `onMessage`, and `onUp` runs each time the subscription is (re)made, so
-//   the node can publish its share of the cluster's state again.
+//   `onMessage`.
+// `onUp` runs each time the subscription is (re)made, and when commands flow
+// again after some were lost, so the node can publish its share of the
+// cluster's state again.
 // Both connect again on their own after Redis goes away.
 
 #include <hiredis/hiredis.h>
