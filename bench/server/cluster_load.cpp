@@ -2,10 +2,11 @@
 // cluster scripts/cluster started (one node or several), and the latency of
 // an event between players of one node against players of two nodes.
 //   bench_cluster_load --env DIR/cluster.env [--rooms 500] [--window 8]
-//                      [--seconds 5] [--rate 10] [--tag NAME]
+//                      [--seconds 5] [--rate 10] [--tag NAME] [--threads 4]
 // scripts/bench-cluster runs it against one node and three, and prints the ratio.
 
 #include <cstdio>
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
@@ -17,6 +18,7 @@ using namespace bench;
 
 int main(int argc, char** argv) {
   std::string envFile, tag = "cluster";
+  gThreads = 4;
   int rooms = 500, window = 8;
   double seconds = 5, rate = 10;
   for (int i = 1; i + 1 < argc; i += 2) {
@@ -27,6 +29,7 @@ int main(int argc, char** argv) {
     else if (a == "--seconds") seconds = std::atof(argv[i + 1]);
     else if (a == "--rate") rate = std::atof(argv[i + 1]);
     else if (a == "--tag") tag = argv[i + 1];
+    else if (a == "--threads") gThreads = std::max(1, std::atoi(argv[i + 1]));
   }
   ClusterEnv env;
   if (!ClusterEnv::read(envFile, env)) {
@@ -35,6 +38,7 @@ int main(int argc, char** argv) {
   }
   raiseFdLimit();
   int clients = 2 * rooms;
+  // Enough client threads that the load tool is not what limits three nodes.
   std::size_t nodes = env.nodePorts.size();
   std::printf("cluster load (%s): %zu node(s) behind haproxy, %d clients in %d rooms, window %d\n", tag.c_str(), nodes,
               clients, rooms, window);
