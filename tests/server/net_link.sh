@@ -16,10 +16,11 @@ case "$cmd" in
   up)
     delay=$3 jitter=$4 loss=$5
     mkdir -p "$dir"
-    tag=$(( $$ % 50000 ))
+    tag=$(( $$ % 16000 ))
     ns="poolnet$tag"
-    a=$(( 16 + tag / 250 )) b=$(( tag % 250 ))
-    host_ip="10.$a.$b.2" srv_ip="10.$a.$b.1"
+    # 100.64.0.0/10 (shared address space): rarely a host's own network
+    a=$(( 64 + tag / 250 )) b=$(( tag % 250 ))
+    host_ip="100.$a.$b.2" srv_ip="100.$a.$b.1"
     echo "$ns" >"$dir/netns"
     echo "pn${tag}h" >"$dir/host_tap"
     ip netns add "$ns"
