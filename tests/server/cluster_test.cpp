@@ -133,6 +133,41 @@ TEST_F(Cluster, PlayersOfTwoNodesMeetByStakePlayAndSeeEachOtherGo) {
   ASSERT_TRUE(waitForPlayers<RoomPlayer>([&] { return p1->saw("player_left:" + p2->guest.id + ":disconnected"); }, all));
 }
 
+TEST_F(Cluster, ARandomJoinFindsTheFreeSeatBehindManyFullRooms) {
+  // More full rooms than a random join reads at once (200), all older than the one free seat.
+  std::vector<std::unique_ptr<WsProbe>> seated;
+  int n = 0;
+  auto signIn = [&](const ServerProcess& at) {
+    Guest g = newGuest(at.port());
+    // from several loopback addresses: more connections than one address may hold
+    auto p = std::make_unique<WsProbe>(at.port(), proto::backend::path::kRoomService,
+                                       "127.0.0." + std::to_string(2 + n++ % 4));
+    EXPECT_TRUE(p->auth(g.id, g.token));
+    return p;
+  };
+  for (int r = 0; r < 210; ++r) {
+    auto maker = signIn(*a), other = signIn(*a);
+    Json create = rt::message(rt::op::kCreateRoom);
+    create["name"] = "full-" + std::to_string(r);
+    create["options"] = stakeRoom(200).toJson();
+    maker->send(create);
+    ASSERT_TRUE(maker->expect(rt::op::kJoined)) << r;
+    Json join = rt::message(rt::op::kJoinRoom);
+    join["name"] = "full-" + std::to_string(r);
+    other->send(join);
+    ASSERT_TRUE(other->expect(rt::op::kJoined)) << r;
+    seated.push_back(std::move(maker));
+    seated.push_back(std::move(other));
+  }
+  auto waiting = roomPlayer(*a), seeker = roomPlayer(*b);
+  std::vector<RoomPlayer*> all{waiting.get(), seeker.get()};
+  waiting->client.createRoom("", stakeRoom(200));
+  ASSERT_TRUE(waitForPlayers<RoomPlayer>([&] { return waiting->client.inRoom(); }, all));
+  seeker->client.joinRandomRoom(expect(200), 2);
+  ASSERT_TRUE(waitForPlayers<RoomPlayer>([&] { return seeker->client.inRoom() || seeker->saw("random_failed:no_match"); }, all));
+  EXPECT_EQ(seeker->client.room().name, waiting->client.room().name) << "the free seat was not found";
+}
+
 TEST_F(Cluster, AnInvitationRoomIsOneRoomWhicheverNodesItsPlayersUse) {
   auto inviter = roomPlayer(*a), invitee = roomPlayer(*b), stranger = roomPlayer(*b);
   std::vector<RoomPlayer*> all{inviter.get(), invitee.get(), stranger.get()};
