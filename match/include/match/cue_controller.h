@@ -86,6 +86,9 @@ class CueController : public rt::Behaviour, public rt::MouseHandler {
   bool startShoot = false;
   rt::Vec3 trickShotAdd;
   rt::Vec3 initShotPos, circleShotPos, shotDirection;
+  /// Where the first-contact correction of this shot puts the cue ball (x, y):
+  /// the ghost ball at the strike, just in touch with the aimed ball.
+  rt::Vec2 firstContactShotPos;
   bool ballsInMovement = false;
   bool dataSent = false;
   bool shotMyTurnDone = false;

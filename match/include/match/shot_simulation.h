@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "match/shot_log.h"
+#include "match/shot_motion.h"
 #include "match/strike_power.h"
 #include "runtime/math.h"
 #include "runtime/physics/physics.h"
@@ -50,7 +51,8 @@ struct Strike {
   rt::Vec3 point;
   /// Set when the aim line meets a ball the shooter may hit first: the cue
   /// ball passes through other balls until it is past the aimed contact, then
-  /// it is put there, so it meets that ball where the aiming aid showed.
+  /// it is put there (firstContactPlace: the ghost ball, just in touch), so it
+  /// meets that ball where the aiming aid showed.
   std::optional<rt::Vec2> ghost;
 };
 
@@ -129,6 +131,13 @@ struct SimulationOptions {
   bool freeSteps = true;
   /// When given, the seconds spent inside Bullet's own steps are added to it.
   double* bulletSeconds = nullptr;
+  /// When given, the balls are written into it as the shot starts and at the
+  /// end of every frame.
+  ShotMotion* motion = nullptr;
+  /// When set, the shot stops (unfinished) this many game seconds after the
+  /// cue ball's first contact: enough for a planner to see where the object
+  /// ball is heading, at a fraction of the cost of the whole shot.
+  std::optional<double> stopAfterFirstContact;
 };
 
 /// Plays the shot to rest (a table without the cue ball gives an empty, unfinished outcome).

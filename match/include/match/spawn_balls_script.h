@@ -6,6 +6,7 @@
 #include <array>
 #include <vector>
 
+#include "match/ball_snapshot.h"
 #include "runtime/asset_ref.h"
 #include "runtime/behaviour.h"
 #include "runtime/math.h"
@@ -53,6 +54,8 @@ class SpawnBallsScript : public rt::Behaviour {
   /// Which slot index of the remaining `count` ball k takes (draws from the random source).
   static int chooseSlot(int k, int count);
 
+  /// The balls now, as the in-match messages carry them.
+  BallSnapshot ballSnapshot() const;
   /// 3 x 16 entries: position, velocity, angular velocity of each ball.
   std::vector<rt::Vec3> snapshot() const;
   /// Every active ball is at rest (velocity and spin equal to zero).

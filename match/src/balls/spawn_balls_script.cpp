@@ -115,18 +115,18 @@ void SpawnBallsScript::rack() {
   }
 }
 
-std::vector<rt::Vec3> SpawnBallsScript::snapshot() const {
-  std::vector<rt::Vec3> out(48);
-  for (std::size_t i = 0; i < 16; ++i) {
+BallSnapshot SpawnBallsScript::ballSnapshot() const {
+  BallSnapshot out;
+  for (std::size_t i = 0; i < BallSnapshot::kBalls; ++i) {
     if (!balls[i]) continue;
-    out[3 * i] = balls[i]->transform().position();
-    if (rigidbodies[i]) {
-      out[3 * i + 1] = rigidbodies[i]->velocity();
-      out[3 * i + 2] = rigidbodies[i]->angularVelocity();
-    }
+    rt::Rigidbody* body = rigidbodies[i];
+    out.set(i, balls[i]->transform().position(), body ? body->velocity() : rt::Vec3{},
+            body ? body->angularVelocity() : rt::Vec3{});
   }
   return out;
 }
+
+std::vector<rt::Vec3> SpawnBallsScript::snapshot() const { return ballSnapshot().message(); }
 
 bool SpawnBallsScript::allBallsAtRest() const {
   for (std::size_t i = 0; i < 16; ++i) {

@@ -39,6 +39,11 @@ void CueController::shotMyTurn() {
   initShotPos = transform().position();
   circleShotPos = circle ? circle->transform().position() : endPosition;
   shotDirection = dir;
+  firstContactShotPos = {circleShotPos.x, circleShotPos.y};
+  if (ballCollideFirst && hitInfo.object) {
+    rt::Vec3 aimed = hitInfo.object->transform().position();
+    firstContactShotPos = firstContactPlace(firstContactShotPos, {aimed.x, aimed.y}, radius);
+  }
 
   rt::Vec3 force = strikeImpulse(dir);
   if (!audioSources.empty() && audioSources.back()) {
@@ -70,7 +75,7 @@ void CueController::checkFirstCollision() {
   if (world->sphereCast(initShotPos, radius, shotDirection, hit, length, layerMask, rt::QueryTriggers::Ignore) &&
       hit.collider && hit.object && hit.object->tag() != gameObject().tag() && !hit.collider->isTrigger()) {
     rt::Vec3 p = transform().position();
-    rt::Vec3 at{circleShotPos.x, circleShotPos.y, p.z};
+    rt::Vec3 at{firstContactShotPos.x, firstContactShotPos.y, p.z};
     if (myRigidbody) {
       myRigidbody->setPosition(at);
     } else {

@@ -10,3 +10,10 @@ rt::Vec3 strikePoint(rt::Vec3 ballCentre, rt::Vec3 dir, rt::Vec2 spin) {
   rt::Vec3 across = rt::Vec3(-dir.y, dir.x, 0).normalized();
   return ballCentre + across * spin.x + rt::Vec3(0, 0, spin.y);
 }
+
+rt::Vec2 firstContactPlace(rt::Vec2 ghost, rt::Vec2 objectBall, float ballRadius) {
+  rt::Vec2 out = ghost - objectBall;
+  float d = out.magnitude();
+  if (d < 1e-6f) return ghost;
+  return objectBall + out * ((2 * ballRadius - kFirstContactDepth) / d);
+}

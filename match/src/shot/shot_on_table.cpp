@@ -118,7 +118,7 @@ ShotOnTable playShotOnTable(rt::Engine& engine, const TableState& state, rt::Vec
       shot.strike.direction = cue->shotDirection;
       shot.strike.impulse = strikeImpulse(cue->shotDirection, steps, gm.cuePowerUsing, cue->powerCurve());
       shot.strike.point = strikePoint(cue->initShotPos, cue->shotDirection, spin);
-      if (cue->ballCollideFirst) shot.strike.ghost = rt::Vec2{cue->circleShotPos.x, cue->circleShotPos.y};
+      if (cue->ballCollideFirst) shot.strike.ghost = cue->firstContactShotPos;
     }
     for (std::size_t k = 0; k < 16; ++k) {
       if (gm.balls[k]) atRest[k] = gm.balls[k]->transform().position();

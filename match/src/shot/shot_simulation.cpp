@@ -146,7 +146,9 @@ Strike aimedStrike(const ShotTable& table, const TableState& state, rt::Vec3 dir
   rt::Vec3 centre = cue ? rt::Vec3{cue->position, table.layout.ballZ} : rt::Vec3{};
   s.point = strikePoint(centre, dir, spin);
   AimLine aim = traceAim(table, state, dir);
-  if (aim.hit && aim.ball > 0 && (!mayHitFirst || mayHitFirst(aim.ball))) s.ghost = aim.ghost;
+  if (aim.hit && aim.ball > 0 && (!mayHitFirst || mayHitFirst(aim.ball))) {
+    s.ghost = firstContactPlace(aim.ghost, state.find(aim.ball)->position, table.physics.ball.radius);
+  }
   return s;
 }
 
@@ -170,6 +172,22 @@ ShotOutcome simulateShot(const ShotTable& table, const TableState& state, const 
   const int hideFrames = static_cast<int>(std::ceil(LockZPosition::kHideSeconds / table.frameSeconds - 1e-6));
   const int goneFrames = static_cast<int>(std::ceil(LockZPosition::kCueBallGoneSeconds / table.frameSeconds - 1e-6));
 
+  auto recordFrame = [&](double t) {
+    if (!options.motion) return;
+    ShotMotion::Frame f;
+    f.time = t;
+    for (const Ball& b : balls) {
+      if (!world.onTable(b.index)) continue;
+      std::size_t k = static_cast<std::size_t>(b.number);
+      f.balls.set(k, world.position(b.index), world.velocity(b.index), world.angularVelocity(b.index));
+      f.rotations[k] = world.rotation(b.index);
+      if (b.active) f.onTable = static_cast<std::uint16_t>(f.onTable | (1u << k));
+    }
+    options.motion->frames.push_back(f);
+  };
+  if (options.motion) options.motion->clear();
+  recordFrame(0);
+
   // the strike, as the cue controller makes it
   rt::Vec3 shotStart = world.position(cue);
   bool travelling = strike.ghost.has_value();
@@ -190,6 +208,7 @@ ShotOutcome simulateShot(const ShotTable& table, const TableState& state, const 
   };
 
   bool firstTouched = false;
+  double firstTouchedAt = 0;
   auto record = [&](ShotEvent e, double t) {
     e.time = t;
     out.events.push_back(e);
@@ -255,6 +274,7 @@ ShotOutcome simulateShot(const ShotTable& table, const TableState& state, const 
             // both balls hear of it; only the cue ball's first touch counts
             if (!firstTouched && (a.number == 0) != (b.number == 0)) {
               firstTouched = true;
+              firstTouchedAt = t;
               ShotEvent e{ShotEvent::Kind::FirstContact, 0};
               e.other = a.number == 0 ? b.number : a.number;
               record(e, t);
@@ -291,8 +311,13 @@ ShotOutcome simulateShot(const ShotTable& table, const TableState& state, const 
         allAtRest = false;
       }
     }
+    recordFrame(static_cast<double>(frame) * table.frameSeconds);
     if (allAtRest) {
       out.finished = true;
+      break;
+    }
+    if (options.stopAfterFirstContact && firstTouched &&
+        static_cast<double>(step) * dt - firstTouchedAt >= *options.stopAfterFirstContact) {
       break;
     }
   }
