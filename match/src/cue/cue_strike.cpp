@@ -42,7 +42,7 @@ void CueController::shotMyTurn() {
   firstContactShotPos = {circleShotPos.x, circleShotPos.y};
   if (ballCollideFirst && hitInfo.object) {
     rt::Vec3 aimed = hitInfo.object->transform().position();
-    firstContactShotPos = firstContactPlace(firstContactShotPos, {aimed.x, aimed.y}, radius);
+    firstContactShotPos = firstContactPlace(firstContactShotPos, {aimed.x, aimed.y}, radius, dir);
   }
 
   rt::Vec3 force = strikeImpulse(dir);

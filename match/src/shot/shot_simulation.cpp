@@ -147,7 +147,7 @@ Strike aimedStrike(const ShotTable& table, const TableState& state, rt::Vec3 dir
   s.point = strikePoint(centre, dir, spin);
   AimLine aim = traceAim(table, state, dir);
   if (aim.hit && aim.ball > 0 && (!mayHitFirst || mayHitFirst(aim.ball))) {
-    s.ghost = firstContactPlace(aim.ghost, state.find(aim.ball)->position, table.physics.ball.radius);
+    s.ghost = firstContactPlace(aim.ghost, state.find(aim.ball)->position, table.physics.ball.radius, dir);
   }
   return s;
 }
