@@ -3,6 +3,7 @@
 #include "ai/ai_logic_manager.h"
 #include "ai/ai_logic_util.h"
 #include "ai/cue_controller_ai.h"
+#include "ai/pro_opponent.h"
 #include "match/cue_controller.h"
 #include "match/game_manager.h"
 #include "match/poted_balls_gui_controller.h"
@@ -30,7 +31,15 @@ void ComputerOpponent::awake() {
   CueControllerAI::forgetRelease();
   if (rt::GameObject* white = rt::GameObject::find("WhiteBall")) cue_ = white->getComponent<CueController>();
   if (cue_) {
-    cue_->startComputerAiming = [](CueController& cue) { CueControllerAI::startTurn(cue); };
+    cue_->startComputerAiming = [](CueController& cue) {
+      // each seat the computer plays is played at that seat's level
+      GameManager& gm = GameManager::Instance();
+      if (gm.computerLevel(gm.offlinePlayerTurn) == ComputerLevel::Pro) {
+        ProOpponent::startTurn(cue);
+      } else {
+        CueControllerAI::startTurn(cue);
+      }
+    };
     cue_->onComputerTurn = [] { takeTable(); };
   }
   if (rt::GameObject* hud = rt::GameObject::find("PotedBallsGUI")) {
@@ -50,7 +59,7 @@ bool ComputerOpponent::seatOneWaiting() const {
   if (!cue.isServer || cue.ballsInMovement || cue.dataSent || cue.shouldShot || cue.isAITurn || cue.movingWhiteBall) {
     return false;
   }
-  return !gm.ToTurnAI() && !CueControllerAI::releaseRunning();
+  return !gm.ToTurnAI() && !CueControllerAI::releaseRunning() && !ProOpponent::releaseRunning();
 }
 
 void ComputerOpponent::update() {

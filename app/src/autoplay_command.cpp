@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "ai/computer_opponent.h"
+#include "ai/pro_opponent.h"
 #include "game_services.h"
 #include "match/cue_controller.h"
 #include "match/game_manager.h"
@@ -97,17 +98,21 @@ std::uint64_t autoplayMatchSeed(std::uint64_t seed, int match) {
 
 AutoplayMatch playAutoplayMatch(rt::Engine& engine, int match, int table, std::uint64_t seed,
                                 const std::function<void(const nlohmann::ordered_json&)>& onShot,
-                                const AutoplayLimits& limits) {
+                                const AutoplayLimits& limits, const AutoplaySeats& seats) {
   auto wallStart = std::chrono::steady_clock::now();
   AutoplayMatch result;
   result.match = match;
   result.table = table;
   result.seed = seed;
+  result.seats = seats;
 
   rt::Random::seed(seed);
   ComputerOpponent::setPlaysBothSeats(true);
   prepareLocalMatch(true, table);
   GameManager& gm = GameManager::Instance();
+  for (int k = 0; k < 2; ++k) gm.computerLevels[k] = seats.pro[k] ? ComputerLevel::Pro : ComputerLevel::Standard;
+  // the Pro thinks for a fixed game time, so a seeded match plays the same on any machine
+  ProOpponent::setFixedThinking(true);
   // a match starts with no pocket call pending, whatever the last one left
   gm.setIsTurnCallPocket(false);
   gm.calledPocket = true;
@@ -162,6 +167,8 @@ AutoplayMatch playAutoplayMatch(rt::Engine& engine, int match, int table, std::u
   result.names[0] = StaticStrings::offlineModePlayer1Name;
   result.names[1] = StaticStrings::offlineModePlayer2Name;
   ComputerOpponent::setPlaysBothSeats(false);
+  ProOpponent::setFixedThinking(false);
+  gm.computerLevels = {ComputerLevel::Standard, ComputerLevel::Standard};
   result.simulatedSeconds = engine.time().time - simStart;
   result.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
   return result;
@@ -178,6 +185,9 @@ nlohmann::ordered_json autoplayMatchJson(const AutoplayMatch& m) {
   j["timeouts"] = m.timeouts;
   j["simulatedSeconds"] = roundMillis(m.simulatedSeconds);
   if (!m.stopped.empty()) j["stopped"] = m.stopped;
+  if (m.seats.anyPro()) {
+    j["seats"] = {{"1", m.seats.pro[0] ? "pro" : "standard"}, {"2", m.seats.pro[1] ? "pro" : "standard"}};
+  }
   j["wallSeconds"] = roundMillis(m.wallSeconds);
   return j;
 }
@@ -209,12 +219,12 @@ std::string autoplayMatchSummary(const AutoplayMatch& m) {
 }
 
 int runAutoplayCommand(rt::Engine& engine, std::uint64_t seed, int table, int matches, std::ostream& out,
-                       AutoplayOutput output) {
+                       AutoplayOutput output, const AutoplaySeats& seats) {
   int code = 0;
   for (int m = 1; m <= matches; ++m) {
     AutoplayMatch result = playAutoplayMatch(engine, m, table, autoplayMatchSeed(seed, m), [&](const nlohmann::ordered_json& shot) {
       if (output == AutoplayOutput::Json) out << shot.dump() << '\n';
-    });
+    }, AutoplayLimits{}, seats);
     if (output == AutoplayOutput::Json) {
       out << autoplayMatchJson(result).dump() << std::endl;
     } else {

@@ -15,6 +15,12 @@ namespace rt {
 class Engine;
 }
 
+/// How the computer plays each seat: pro[0] for seat 1, pro[1] for seat 2.
+struct AutoplaySeats {
+  bool pro[2] = {false, false};
+  bool anyPro() const { return pro[0] || pro[1]; }
+};
+
 struct AutoplayMatch {
   int match = 0;
   int table = 0;
@@ -31,6 +37,7 @@ struct AutoplayMatch {
   std::string stopped;
   /// The names of the two seats as the table showed them.
   std::string names[2];
+  AutoplaySeats seats;
 };
 
 struct AutoplayLimits {
@@ -85,7 +92,7 @@ std::uint64_t autoplayMatchSeed(std::uint64_t seed, int match);
 /// per shot. The scene stays loaded afterwards, so the final state can be read.
 AutoplayMatch playAutoplayMatch(rt::Engine& engine, int match, int table, std::uint64_t seed,
                                 const std::function<void(const nlohmann::ordered_json&)>& onShot,
-                                const AutoplayLimits& limits = {});
+                                const AutoplayLimits& limits = {}, const AutoplaySeats& seats = {});
 
 /// The match summary line (wall seconds included).
 nlohmann::ordered_json autoplayMatchJson(const AutoplayMatch& m);
@@ -103,4 +110,4 @@ std::string autoplayMatchSummary(const AutoplayMatch& m);
 /// Plays the matches and prints them; the process exit code (0, or 3 when a
 /// match had to be stopped without a winner).
 int runAutoplayCommand(rt::Engine& engine, std::uint64_t seed, int table, int matches, std::ostream& out,
-                       AutoplayOutput output = AutoplayOutput::Json);
+                       AutoplayOutput output = AutoplayOutput::Json, const AutoplaySeats& seats = {});

@@ -23,6 +23,14 @@ bool parseSize(const std::string& text, int& w, int& h) {
   return true;
 }
 
+std::string parseLevel(const std::string& flag, const std::string& v, bool& pro) {
+  if (v == "pro" || v == "standard") {
+    pro = v == "pro";
+    return {};
+  }
+  return flag + " needs pro or standard, got '" + v + "'";
+}
+
 }  // namespace
 
 std::string usageText() {
@@ -45,6 +53,8 @@ std::string usageText() {
          "                        print where every ball ended and what happened, as JSON\n"
          "  --frame-loop          with --simulate: play the shot through the game scene's\n"
          "                        frames instead (slower; the same answer)\n"
+         "  --trace FILE.json     with --simulate: also write the shot's motion, every ball\n"
+         "                        at every frame, as JSON (tools/plot_trace.py draws it)\n"
          "  --break               strike the opening break at full power as the table starts\n"
          "  --vs-computer         an offline match against the computer\n"
          "  --table N             stake table 0-3 (200, 1000, 5000, 20000 gold; default 0)\n"
@@ -53,6 +63,9 @@ std::string usageText() {
          "  --matches N           matches to play with --autoplay (default 1)\n"
          "  --summary             with --autoplay: one short line per match for a person to\n"
          "                        read instead of JSON, and the log only in the log file\n"
+         "  --seat1 LEVEL         how the computer plays seat 1 with --autoplay: standard\n"
+         "                        (the default) or pro\n"
+         "  --seat2 LEVEL         the same for seat 2 (also the computer of --vs-computer)\n"
          "  --probe FILE          write what a player could see (scene, turn, buttons and\n"
          "                        where they are) to FILE as JSON, a few times a second\n"
          "  --mix FILE.wav        when the run ends, write the mix of every sound it played\n"
@@ -104,6 +117,9 @@ ParseResult parseCommandLine(const std::vector<std::string>& args) {
          cl.storePayments = v;
          return {};
        }},
+      {"--trace", [&](const std::string& v) -> std::string { cl.trace = v; return {}; }},
+      {"--seat1", [&](const std::string& v) -> std::string { return parseLevel("--seat1", v, cl.seatPro[0]); }},
+      {"--seat2", [&](const std::string& v) -> std::string { return parseLevel("--seat2", v, cl.seatPro[1]); }},
       {"--table", [&](const std::string& v) -> std::string {
          std::uint64_t n = 0;
          if (!parseUnsigned(v, n) || n > 3) return "--table needs a table number 0-3, got '" + v + "'";

@@ -34,6 +34,11 @@ struct CommandLine {
   int matches = 1;
   /// With --autoplay: a short line a person reads per match instead of JSON.
   bool summary = false;
+  /// --seat1 / --seat2 pro: the computer plays that seat at the Pro level
+  /// (autoplay, and seat 2 of --vs-computer); the standard computer otherwise.
+  bool seatPro[2] = {false, false};
+  /// With --simulate: write the shot's motion (every ball, every frame) to this JSON file.
+  std::string trace;
   /// Where to write what a player could see, a few times a second (window tests).
   std::string probe;
   /// Where to write the mix of every sound the run played, as a WAV file; a

@@ -147,7 +147,10 @@ int runGame(const CommandLine& options, const std::string& programPath) {
   rt::Engine engine(std::move(config));
   registerScenes(engine);
   // the menu sets up every match it starts; the flags that skip it set one up here
-  if (scene == kTableScene) prepareLocalMatch(options.vsComputer || options.autoplay, options.table);
+  if (scene == kTableScene) {
+    prepareLocalMatch(options.vsComputer || options.autoplay, options.table);
+    GameManager::Instance().computerLevels[1] = options.seatPro[1] ? ComputerLevel::Pro : ComputerLevel::Standard;
+  }
   if (std::string why; !setUpGameModules(engine, windowed, why)) {
     std::cerr << "pool: cannot start: " << why << '\n';
     return 1;
@@ -186,7 +189,10 @@ int runGame(const CommandLine& options, const std::string& programPath) {
   };
   if (options.autoplay) {
     AutoplayOutput output = options.summary ? AutoplayOutput::Summary : AutoplayOutput::Json;
-    return finish(runAutoplayCommand(engine, options.seed, options.table, options.matches, std::cout, output));
+    AutoplaySeats seats;
+    seats.pro[0] = options.seatPro[0];
+    seats.pro[1] = options.seatPro[1];
+    return finish(runAutoplayCommand(engine, options.seed, options.table, options.matches, std::cout, output, seats));
   }
   if (!options.simulate.empty()) return finish(runSimulateOnTable(engine, options.simulate));
   if (windowed) {

@@ -47,6 +47,9 @@ class ShotPowerScript : public rt::Behaviour, public rt::MouseHandler {
   rt::Routine _UpdateCuePosInit(float time);
   /// The computer's press, pull and full-power release.
   rt::Routine ShotPowerFullAI();
+  /// The Pro level's release: the meter pulled to `steps` over a moment and
+  /// let go there, as a person's release at that pull.
+  rt::Routine ShotPowerAI(int steps);
   /// Steps for the slider cue at world y (0-50).
   int stepsForSliderY(float y) const;
   /// Switches the meter's touch area on or off.

@@ -1,5 +1,6 @@
 #include "match/shot_power_script.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "economy/game_config.h"
@@ -97,6 +98,25 @@ void ShotPowerScript::update() {
     if (room > 0) cueMain->transform().setPosition(initMainCuePos + toTarget / room * slide);
   }
   setIndicatorColor();
+}
+
+rt::Routine ShotPowerScript::ShotPowerAI(int steps) {
+  co_await rt::WaitForFixedUpdate{};
+  AI = true;
+  _OnMouseDown(initialPos.y);
+  float length = (posEnd ? posEnd->transform().position().y : initialPos.y) - initialPos.y;
+  float pull = length * static_cast<float>(std::clamp(steps, 1, kFullSteps)) / kFullSteps;
+  constexpr int kPullFrames = 25;
+  for (int i = 1; i <= kPullFrames; ++i) {
+    positionMouseOver.y = initialPos.y + pull * static_cast<float>(i) / kPullFrames;
+    co_await rt::WaitForSeconds{0.02f};
+  }
+  co_await rt::WaitForSeconds{0.3f};
+  if (!cueScript) co_return;
+  cueScript->steps = std::clamp(steps, 1, kFullSteps);
+  invoke(&ShotPowerScript::deactivate, 0.5f);
+  deactivateDone = true;
+  releaseShot(false);
 }
 
 void ShotPowerScript::onMouseUp() {

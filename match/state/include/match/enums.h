@@ -18,3 +18,7 @@ enum class _8BallRules : std::int32_t { Standard = 0, Advanced = 1 };
 
 /// The four stake tables; the value orders them by stake.
 enum class RoomName : std::int32_t { MaCao = 0, Paris = 1, NewYork = 2, Cairo = 3 };
+
+/// How the computer plays: the standard computer of the stake tables, or the
+/// Pro level, a planner of whole shots.
+enum class ComputerLevel : std::int32_t { Standard = 0, Pro = 1 };

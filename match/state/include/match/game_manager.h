@@ -167,6 +167,11 @@ class GameManager {
   void setProfileAccess(ProfileAccess* profile) { profile_ = profile; }
 
   float playerTime = 60;
+  /// How the computer plays a seat it plays (index 0: seat 1, 1: seat 2):
+  /// the standard computer, or the Pro level the player may choose. Kept
+  /// across matches; the stake tables start every match with the standard one.
+  std::array<ComputerLevel, 2> computerLevels{ComputerLevel::Standard, ComputerLevel::Standard};
+  ComputerLevel computerLevel(int seat) const { return computerLevels[seat == 1 ? 0 : 1]; }
   // carried for the record; nothing reads them
   float linesLength = 5;
   float avatarMoveSpeed = 15;
