@@ -47,16 +47,16 @@ double threadCpuSeconds() {
 
 struct Thought {
   ProPlan plan;
-  ProOpponent::Thinking thinking;
+  double cpuSeconds = 0;
 };
 
 // Plans on a thread of its own; the table and planner outlive every plan.
-std::future<Thought> think(const ProPlanner& planner, TableState state, ProTurn turn, std::uint64_t seed, bool shotOnly) {
-  return std::async(std::launch::async, [&planner, state = std::move(state), turn, seed, shotOnly] {
+std::future<Thought> think(const ProPlanner& planner, TableState state, ProTurn turn, bool shotOnly) {
+  return std::async(std::launch::async, [&planner, state = std::move(state), turn, shotOnly] {
     double start = threadCpuSeconds();
     Thought t;
-    t.plan = shotOnly ? planner.planShot(state, turn, seed) : planner.plan(state, turn, seed);
-    t.thinking = {threadCpuSeconds() - start, t.plan.simulations};
+    t.plan = shotOnly ? planner.planShot(state, turn) : planner.plan(state, turn);
+    t.cpuSeconds = threadCpuSeconds() - start;
     return t;
   });
 }
@@ -143,8 +143,8 @@ bool ProOpponent::releaseRunning() {
   return r.id && rt::Engine::exists() && r.engine == &rt::Engine::current() && rt::Engine::current().routineRunning(r.id);
 }
 
-std::vector<ProOpponent::Thinking>& ProOpponent::thinking() {
-  static std::vector<Thinking> all;
+std::vector<ProOpponent::TurnRecord>& ProOpponent::turns() {
+  static std::vector<TurnRecord> all;
   return all;
 }
 
@@ -223,25 +223,29 @@ rt::Routine ProOpponent::turn(CueController& cue) {
   std::mt19937_64 hand(seed ^ 0x9e3779b97f4a7c15ull);
 
   Sway sway{AimJudge::cueAngles(cue).z};
-  std::future<Thought> job = think(*planner, tableOnTheGame(), turn, seed, false);
+  std::future<Thought> job = think(*planner, tableOnTheGame(), turn, false);
   co_await waitForPlan(cue, job, sway);
   Thought thought = job.get();
-  thinking().push_back(thought.thinking);
+  TurnRecord record{gm.offlinePlayerTurn, thought.cpuSeconds, thought.plan.simulations, {}};
   ProPlan plan = thought.plan;
 
   if (plan.cueBallPlace && gm.hasCueInHand() && gm.whiteBall) {
-    // the cue ball goes where a person's drag would put it, by the same rules
+    // the cue ball goes where a person's press, drag and release would put it, by the same code
     rt::Vec3 p = gm.whiteBall->transform().position();
+    cue.onMouseDown();
     cue.dragWhiteBallTo({plan.cueBallPlace->x, plan.cueBallPlace->y, p.z});
-    cue.moveBallHandToCueBall();
+    // the body takes its new place at the next physics step
+    co_await rt::WaitForFixedUpdate{};
+    co_await rt::NextFrame{};
+    cue.onMouseUp();
     rt::Vec3 now = gm.whiteBall->transform().position();
     if ((rt::Vec2{now.x, now.y} - *plan.cueBallPlace).magnitude() > 1e-4f) {
       // not quite where it was planned from: plan the shot again from where it is
-      std::future<Thought> again = think(*planner, tableOnTheGame(), turnOnTheGame(), seed + 7, true);
+      std::future<Thought> again = think(*planner, tableOnTheGame(), turnOnTheGame(), true);
       co_await waitForPlan(cue, again, sway);
       Thought t = again.get();
-      thinking().back().cpuSeconds += t.thinking.cpuSeconds;
-      thinking().back().simulations += t.thinking.simulations;
+      record.cpuSeconds += t.cpuSeconds;
+      record.simulations += t.plan.simulations;
       plan.shot = t.plan.shot;
     }
   }
@@ -257,6 +261,8 @@ rt::Routine ProOpponent::turn(CueController& cue) {
   }
 
   // to the planned line, with the hand's one draw of noise
+  record.shot = plan.shot;
+  turns().push_back(record);
   ProShot shot = planner->withNoise(plan.shot, hand);
   float from = directionDegrees(strikeDirection(cue));
   float to = directionDegrees(shot.direction);

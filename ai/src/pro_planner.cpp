@@ -9,10 +9,10 @@ constexpr double kPi = 3.14159265358979323846;
 constexpr double kDegree = kPi / 180;
 
 // Values of a shot's result, on one scale.
-constexpr double kWin = 3, kLoss = -3, kFoul = -1.2, kKeep = 1;
+constexpr double kWin = 3, kLoss = -3, kFoul = -1.2, kKeep = 1.5;
 // How much the next shot's ease adds to a kept turn, and how much the
 // opponent's ease takes from a turn given away.
-constexpr double kPositionWeight = 0.8, kOpponentWeight = 0.9;
+constexpr double kPositionWeight = 0.4, kOpponentWeight = 0.9;
 // Below this mean value a pot is not worth its risk and safeties are tried.
 constexpr double kSafetyBelow = 0.35;
 
@@ -155,19 +155,33 @@ ShotOutcome ProPlanner::play(const TableState& state, const ProTurn& turn, const
 }
 
 ProShot ProPlanner::withNoise(const ProShot& shot, std::mt19937_64& rng) const {
-  std::normal_distribution<double> aim(0, noise_.aimDegrees * kDegree), speed(0, noise_.speed);
+  std::normal_distribution<double> normal(0, 1);
+  double aim = normal(rng);
+  return withNoise(shot, aim, normal(rng));
+}
+
+ProShot ProPlanner::withNoise(const ProShot& shot, double aimDeviations, double speedDeviations) const {
   ProShot out = shot;
-  rt::Vec2 d = turned({shot.direction.x, shot.direction.y}, aim(rng));
+  rt::Vec2 d = turned({shot.direction.x, shot.direction.y}, aimDeviations * noise_.aimDegrees * kDegree);
   out.direction = flat(unit(d));
-  out.steps = std::clamp(static_cast<int>(std::lround(shot.steps * (1 + speed(rng)))), 1, 50);
+  out.steps = std::clamp(static_cast<int>(std::lround(shot.steps * (1 + speedDeviations * noise_.speed))), 1, 50);
   return out;
 }
 
 ProPlanner::Tried ProPlanner::judgeUnderNoise(const TableState& state, const ProTurn& turn, const ProShot& shot,
-                                              int tries, std::mt19937_64& rng, int& sims) const {
+                                              int tries, int& sims) const {
+  // The noise is sampled the same way for every candidate: the middles of
+  // equally likely slices of the normal spread, aim and speed paired in a
+  // fixed shuffle. Candidates are then told apart by how far their pot
+  // reaches either side of the line, not by a lucky draw.
+  static constexpr double kSlices8[] = {-1.534, -0.887, -0.489, -0.157, 0.157, 0.489, 0.887, 1.534};
+  static constexpr int kSpeedOrder[] = {5, 2, 7, 0, 6, 1, 4, 3};
+  static constexpr double kSlices4[] = {-1.150, -0.319, 0.319, 1.150};
+  static constexpr int kSpeedOrder4[] = {2, 0, 3, 1};
   Tried t{shot, 0, 0};
   for (int i = 0; i < tries; ++i) {
-    ProShot s = withNoise(shot, rng);
+    ProShot s = tries == 8 ? withNoise(shot, kSlices8[i], kSlices8[kSpeedOrder[i]])
+                           : withNoise(shot, kSlices4[i % 4], kSlices4[kSpeedOrder4[i % 4]]);
     bool potted = false;
     t.value += valueOf(turn, state, play(state, turn, s, sims), shot.pocket, &potted);
     if (potted) t.potChance += 1;
@@ -179,7 +193,7 @@ ProPlanner::Tried ProPlanner::judgeUnderNoise(const TableState& state, const Pro
   return t;
 }
 
-ProPlan ProPlanner::planBreak(const TableState& state, const ProTurn& turn, std::mt19937_64& rng) const {
+ProPlan ProPlanner::planBreak(const TableState& state, const ProTurn& turn) const {
   ProPlan plan;
   const TableState::Ball* cue = cueBallOf(state);
   // the head ball of the rack: the object ball nearest the cue ball
@@ -214,7 +228,7 @@ ProPlan ProPlanner::planBreak(const TableState& state, const ProTurn& turn, std:
       s.spin = {0, -0.04f};
       s.ball = head->number;
       int sims = 0;
-      Tried t = judgeUnderNoise(from, turn, s, 3, rng, sims);
+      Tried t = judgeUnderNoise(from, turn, s, 4, sims);
       plan.simulations += sims;
       if (t.value > best.value) {
         best = t;
@@ -229,24 +243,22 @@ ProPlan ProPlanner::planBreak(const TableState& state, const ProTurn& turn, std:
   return plan;
 }
 
-ProPlan ProPlanner::plan(const TableState& state, const ProTurn& turn, std::uint64_t seed) const {
+ProPlan ProPlanner::plan(const TableState& state, const ProTurn& turn) const {
   if (turn.breakShot) {
-    std::mt19937_64 rng(seed);
-    return planBreak(state, turn, rng);
+    return planBreak(state, turn);
   }
   ProPlan plan;
   std::optional<rt::Vec2> place;
-  if (turn.ballInHand) place = placeCueBall(state, turn, seed, &plan.simulations);
+  if (turn.ballInHand) place = placeCueBall(state, turn, &plan.simulations);
   TableState from = place ? withCueBallAt(state, *place) : state;
   int before = plan.simulations;
-  plan = planShot(from, turn, seed + 1);
+  plan = planShot(from, turn);
   plan.simulations += before;
   plan.cueBallPlace = place;
   return plan;
 }
 
-std::optional<rt::Vec2> ProPlanner::placeCueBall(const TableState& state, const ProTurn& turn, std::uint64_t seed,
-                                                 int* simulations) const {
+std::optional<rt::Vec2> ProPlanner::placeCueBall(const TableState& state, const ProTurn& turn, int* simulations) const {
   const rt::TableLayout& layout = table_.layout;
   const float r = layout.ballRadius;
   float maxX = turn.headAreaOnly ? hand_.maxXBeforeBreak : hand_.max.x;
@@ -282,7 +294,7 @@ std::optional<rt::Vec2> ProPlanner::placeCueBall(const TableState& state, const 
   double bestValue = -1e9;
   std::size_t n = std::min<std::size_t>(spots.size(), 3);
   for (std::size_t i = 0; i < n; ++i) {
-    ProPlan p = planShot(withCueBallAt(state, spots[i].at), turn, seed + 17 * (i + 1));
+    ProPlan p = planShot(withCueBallAt(state, spots[i].at), turn);
     if (simulations) *simulations += p.simulations;
     if (p.shot.value > bestValue) {
       bestValue = p.shot.value;
@@ -292,13 +304,12 @@ std::optional<rt::Vec2> ProPlanner::placeCueBall(const TableState& state, const 
   return best;
 }
 
-ProPlan ProPlanner::planShot(const TableState& state, const ProTurn& turn, std::uint64_t seed) const {
-  std::mt19937_64 rng(seed);
+ProPlan ProPlanner::planShot(const TableState& state, const ProTurn& turn) const {
   ProPlan plan;
   int& sims = plan.simulations;
   const TableState::Ball* cue = cueBallOf(state);
   if (!cue) return plan;
-  if (turn.breakShot) return planBreak(state, turn, rng);
+  if (turn.breakShot) return planBreak(state, turn);
 
   // 1. direct pots, easiest first
   std::vector<DirectPot> pots;
@@ -308,14 +319,14 @@ ProPlan ProPlanner::planShot(const TableState& state, const ProTurn& turn, std::
     }
   }
   std::sort(pots.begin(), pots.end(), [](const DirectPot& a, const DirectPot& b) { return a.ease > b.ease; });
-  if (pots.size() > 6) pots.resize(6);
+  if (pots.size() > 8) pots.resize(8);
 
   std::vector<Tried> nominal;
-  const rt::Vec2 spins[] = {{0, 0}, {0, 0.06f}, {0, -0.06f}};
+  const rt::Vec2 spins[] = {{0, 0}, {0, 0.03f}, {0, 0.07f}, {0, -0.03f}, {0, -0.07f}};
   for (const DirectPot& d : pots) {
     // the least the object ball needs to reach the pocket, and harder
     int least = std::clamp(static_cast<int>(8 + 3.2 * d.distance), 8, 40);
-    for (int steps : {least, least + 8, least + 18}) {
+    for (int steps : {least - 3, least, least + 6, least + 14, least + 24}) {
       for (rt::Vec2 spin : spins) {
         ProShot s;
         s.kind = ProShot::Kind::Pot;
@@ -324,6 +335,7 @@ ProPlan ProPlanner::planShot(const TableState& state, const ProTurn& turn, std::
         s.spin = spin;
         s.ball = d.ball;
         s.pocket = d.pocket;
+        s.cutDegrees = d.cutDegrees;
         bool potted = false;
         double v = valueOf(turn, state, play(state, turn, s, sims), s.pocket, &potted);
         if (potted) nominal.push_back({s, v, 1});
@@ -333,8 +345,8 @@ ProPlan ProPlanner::planShot(const TableState& state, const ProTurn& turn, std::
   std::sort(nominal.begin(), nominal.end(), [](const Tried& a, const Tried& b) { return a.value > b.value; });
   Tried best;
   best.value = -1e9;
-  for (std::size_t i = 0; i < std::min<std::size_t>(nominal.size(), 4); ++i) {
-    Tried t = judgeUnderNoise(state, turn, nominal[i].shot, 5, rng, sims);
+  for (std::size_t i = 0; i < std::min<std::size_t>(nominal.size(), 8); ++i) {
+    Tried t = judgeUnderNoise(state, turn, nominal[i].shot, 8, sims);
     if (t.value > best.value) best = t;
   }
 
@@ -379,7 +391,7 @@ ProPlan ProPlanner::planShot(const TableState& state, const ProTurn& turn, std::
     }
     std::sort(safe.begin(), safe.end(), [](const Tried& a, const Tried& b) { return a.value > b.value; });
     for (std::size_t i = 0; i < std::min<std::size_t>(safe.size(), 3); ++i) {
-      Tried t = judgeUnderNoise(state, turn, safe[i].shot, 4, rng, sims);
+      Tried t = judgeUnderNoise(state, turn, safe[i].shot, 4, sims);
       if (t.value > best.value) best = t;
     }
   }

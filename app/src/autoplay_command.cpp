@@ -1,5 +1,6 @@
 #include "autoplay_command.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <ostream>
@@ -40,7 +41,10 @@ int winnerSeat() { return GameManager::Instance().PlayerWon == Player::_1 ? 1 : 
 
 ShotRecorder::ShotRecorder(int match) : match_(match) {
   ShotLog::setRecorder([this](const ShotEvent& e) {
-    if (e.kind == ShotEvent::Kind::Pot) potted_.push_back(e.ball);
+    if (e.kind == ShotEvent::Kind::Pot) {
+      potted_.push_back(e.ball);
+      pots_.emplace_back(e.ball, e.pocket);
+    }
   });
 }
 
@@ -60,6 +64,7 @@ void ShotRecorder::hook(CueController* cue) {
     inShot_ = true;
     seat_ = GameManager::Instance().offlinePlayerTurn;
     potted_.clear();
+    pots_.clear();
     bubbles_.clear();
   };
   cue->onShotOver = [this] { judged_ = inShot_; };
@@ -87,6 +92,8 @@ std::optional<nlohmann::ordered_json> ShotRecorder::afterFrame(CueController* cu
   shot["next"] = decided ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(gm.offlinePlayerTurn);
   shot["groups"] = groupsJson();
   if (decided) shot["winner"] = winnerSeat();
+  lastPots_ = pots_;
+  pots_.clear();
   potted_.clear();
   bubbles_.clear();
   return shot;
@@ -126,6 +133,7 @@ AutoplayMatch playAutoplayMatch(rt::Engine& engine, int match, int table, std::u
   double simStart = engine.time().time;
   double turnStart = simStart;
   int turn = gm.offlinePlayerTurn;
+  std::size_t proTurnsSeen = ProOpponent::turns().size();
   while (true) {
     engine.runFrame();
     CueController* cue = gm.cueController;
@@ -136,6 +144,21 @@ AutoplayMatch playAutoplayMatch(rt::Engine& engine, int match, int table, std::u
     if (auto shot = record.afterFrame(cue)) {
       result.shots = record.shots();
       result.fouls = record.fouls();
+      int seat = (*shot)["seat"];
+      const auto& proTurns = ProOpponent::turns();
+      if (seats.pro[seat == 1 ? 0 : 1] && proTurnsSeen < proTurns.size()) {
+        const ProOpponent::TurnRecord& r = proTurns[proTurnsSeen++];
+        ++result.pro.turns;
+        result.pro.thinkSeconds.push_back(r.cpuSeconds);
+        if (r.shot.makeable()) {
+          ++result.pro.makeable;
+          bool madeIt = false;
+          for (auto [ball, pocket] : record.lastPots()) {
+            if (ball == r.shot.ball) madeIt = true;
+          }
+          if (madeIt) ++result.pro.made;
+        }
+      }
       if (onShot) onShot(*shot);
       turnStart = engine.time().time;
       turn = gm.offlinePlayerTurn;
@@ -164,8 +187,8 @@ AutoplayMatch playAutoplayMatch(rt::Engine& engine, int match, int table, std::u
       break;
     }
   }
-  result.names[0] = StaticStrings::offlineModePlayer1Name;
-  result.names[1] = StaticStrings::offlineModePlayer2Name;
+  result.names[0] = StaticStrings::offlineModePlayer1Name + (seats.pro[0] ? " (Pro)" : "");
+  result.names[1] = StaticStrings::offlineModePlayer2Name + (seats.pro[1] ? " (Pro)" : "");
   ComputerOpponent::setPlaysBothSeats(false);
   ProOpponent::setFixedThinking(false);
   gm.computerLevels = {ComputerLevel::Standard, ComputerLevel::Standard};
@@ -187,6 +210,9 @@ nlohmann::ordered_json autoplayMatchJson(const AutoplayMatch& m) {
   if (!m.stopped.empty()) j["stopped"] = m.stopped;
   if (m.seats.anyPro()) {
     j["seats"] = {{"1", m.seats.pro[0] ? "pro" : "standard"}, {"2", m.seats.pro[1] ? "pro" : "standard"}};
+    nlohmann::ordered_json think = nlohmann::ordered_json::array();
+    for (double t : m.pro.thinkSeconds) think.push_back(roundMillis(t));
+    j["pro"] = {{"turns", m.pro.turns}, {"makeable", m.pro.makeable}, {"made", m.pro.made}, {"thinkSeconds", think}};
   }
   j["wallSeconds"] = roundMillis(m.wallSeconds);
   return j;

@@ -7,6 +7,7 @@
 #include <iosfwd>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -38,6 +39,15 @@ struct AutoplayMatch {
   /// The names of the two seats as the table showed them.
   std::string names[2];
   AutoplaySeats seats;
+  /// The Pro seats' turns: how many, the makeable pots among them (a clear
+  /// line, a cut under 60 degrees) and how many of those went in the pocket
+  /// meant, and the CPU seconds each turn's thinking took.
+  struct ProFigures {
+    int turns = 0;
+    int makeable = 0;
+    int made = 0;
+    std::vector<double> thinkSeconds;
+  } pro;
 };
 
 struct AutoplayLimits {
@@ -68,6 +78,8 @@ class ShotRecorder {
   /// A shot has been struck and not yet judged.
   bool inShot() const { return inShot_; }
   int shots() const { return shots_; }
+  /// The balls potted in the last judged shot, with their pockets.
+  const std::vector<std::pair<int, int>>& lastPots() const { return lastPots_; }
   int fouls() const { return fouls_; }
 
  private:
@@ -80,6 +92,7 @@ class ShotRecorder {
   bool judged_ = false;
   int seat_ = 1;
   std::vector<int> potted_;
+  std::vector<std::pair<int, int>> pots_, lastPots_;
   std::vector<std::string> bubbles_;
   CueController* hooked_ = nullptr;
 };

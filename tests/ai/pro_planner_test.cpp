@@ -58,7 +58,7 @@ TEST(ProPlanner, TakesAnOpenPot) {
   TableState state{{{0, {1.5f, 0.2f}, {}}, {3, {4.2f, 1.3f}, {}}, {8, {-3.5f, -2.0f}, {}}, {12, {-1.0f, -2.5f}, {}}}};
   ProTurn turn = groupsTaken(true, state);
   ProPlanner planner(table());
-  ProPlan plan = planner.plan(state, turn, 11);
+  ProPlan plan = planner.plan(state, turn);
   EXPECT_EQ(plan.shot.kind, ProShot::Kind::Pot);
   EXPECT_EQ(plan.shot.ball, 3);
   EXPECT_EQ(plan.shot.pocket, 3);
@@ -80,7 +80,7 @@ TEST(ProPlanner, PlaysASafetyWhenNoPotIsWorthIt) {
                     {10, {-1.0f, 0.5f}, {}}}};
   ProTurn turn = groupsTaken(true, state);
   ProPlanner planner(table());
-  ProPlan plan = planner.plan(state, turn, 5);
+  ProPlan plan = planner.plan(state, turn);
   EXPECT_NE(plan.shot.kind, ProShot::Kind::Pot);
   ShotVerdict v = played(planner, state, turn, plan);
   EXPECT_FALSE(v.foul);
@@ -92,7 +92,7 @@ TEST(ProPlanner, CallsThePocketItPotsTheEightIn) {
   ProTurn turn = groupsTaken(true, state);
   turn.callsTheEight = true;
   ProPlanner planner(table());
-  ProPlan plan = planner.plan(state, turn, 3);
+  ProPlan plan = planner.plan(state, turn);
   EXPECT_EQ(plan.shot.kind, ProShot::Kind::Pot);
   EXPECT_EQ(plan.shot.ball, 8);
   EXPECT_EQ(plan.shot.pocket, 4);
@@ -106,18 +106,18 @@ TEST(ProPlanner, PutsTheCueBallInHandWhereAPotIs) {
   ProTurn turn = groupsTaken(true, state);
   turn.ballInHand = true;
   ProPlanner planner(table());
-  ProPlan plan = planner.plan(state, turn, 9);
+  ProPlan plan = planner.plan(state, turn);
   ASSERT_TRUE(plan.cueBallPlace.has_value());
   EXPECT_EQ(plan.shot.ball, 5);
   ShotVerdict v = played(planner, state, turn, plan);
   EXPECT_TRUE(v.keepsTurn);
 }
 
-TEST(ProPlanner, TheSameTableAndSeedGiveTheSamePlan) {
+TEST(ProPlanner, TheSameTableGivesTheSamePlan) {
   TableState state{{{0, {0.5f, -1.0f}, {}}, {1, {2.0f, 0.5f}, {}}, {6, {-2.0f, -2.0f}, {}}, {8, {3.5f, -2.5f}, {}}, {13, {-3.0f, 1.0f}, {}}}};
   ProTurn turn = groupsTaken(true, state);
   ProPlanner planner(table());
-  ProPlan a = planner.plan(state, turn, 42), b = planner.plan(state, turn, 42);
+  ProPlan a = planner.plan(state, turn), b = planner.plan(state, turn);
   EXPECT_EQ(a.shot.direction.x, b.shot.direction.x);
   EXPECT_EQ(a.shot.direction.y, b.shot.direction.y);
   EXPECT_EQ(a.shot.steps, b.shot.steps);

@@ -35,13 +35,16 @@ class ProOpponent {
   static void setFixedThinking(bool on);
   static constexpr float kThinkSeconds = 1.0f;
 
-  /// The thread CPU seconds and simulations of every plan made in this process
-  /// (for the benchmark).
-  struct Thinking {
+  /// Every turn the Pro played in this process, for the figures of autoplay
+  /// and the benchmark: the thread CPU seconds its plans took, the shots it
+  /// simulated, and the shot it meant.
+  struct TurnRecord {
+    int seat = 0;
     double cpuSeconds = 0;
     int simulations = 0;
+    ProShot shot;
   };
-  static std::vector<Thinking>& thinking();
+  static std::vector<TurnRecord>& turns();
 
   /// The shot table for the engine's assets, loaded once.
   static const ShotTable* table();

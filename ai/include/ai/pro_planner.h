@@ -12,8 +12,9 @@
 // directions for banks and kicks. It breaks from a spot of its own choice
 // and places the cue ball in hand where the best pot is.
 //
-// The planner is a pure function of the table, the turn and a seed: the
-// same answer on any thread, at any time.
+// The planner is a pure function of the table and the turn: the same answer
+// on any thread, at any time. The noise it judges under is sampled the same
+// way for every shot; the Pro's own hand draws from it at random.
 
 #include <cstdint>
 #include <optional>
@@ -42,6 +43,10 @@ struct ProShot {
   /// The ball it means to pot and the pocket (1-6; 0 for none).
   int ball = 0;
   int pocket = 0;
+  /// A pot's cut (degrees between the shot and the line of centres).
+  double cutDegrees = 0;
+  /// A clear pot line with a cut under 60 degrees: a shot a strong player makes.
+  bool makeable() const { return kind == Kind::Pot && cutDegrees < 60; }
   /// The planner's reading: the mean value under noise (a kept turn about 1,
   /// a foul about -1.2, a win 3) and the share of noisy tries that potted.
   double value = 0;
@@ -70,17 +75,18 @@ class ProPlanner {
   ProPlanner(const ShotTable& table, ProNoise noise = {}, ProHandArea hand = {});
 
   /// The shot to play (and where to put the cue ball when in hand).
-  ProPlan plan(const TableState& state, const ProTurn& turn, std::uint64_t seed) const;
+  ProPlan plan(const TableState& state, const ProTurn& turn) const;
   /// The shot to play from the table as it is (no placing).
-  ProPlan planShot(const TableState& state, const ProTurn& turn, std::uint64_t seed) const;
+  ProPlan planShot(const TableState& state, const ProTurn& turn) const;
   /// Where to put the cue ball in hand: the best of a few spots behind the
   /// easiest pots (the head area before the break).
-  std::optional<rt::Vec2> placeCueBall(const TableState& state, const ProTurn& turn, std::uint64_t seed,
-                                       int* simulations = nullptr) const;
+  std::optional<rt::Vec2> placeCueBall(const TableState& state, const ProTurn& turn, int* simulations = nullptr) const;
 
   /// The strike as the Pro's hand plays it: the aim turned and the steps
   /// changed by one draw of the noise.
   ProShot withNoise(const ProShot& shot, std::mt19937_64& rng) const;
+  /// The strike with the aim and speed off by the given numbers of standard deviations.
+  ProShot withNoise(const ProShot& shot, double aimDeviations, double speedDeviations) const;
 
   /// How makeable a direct pot is from the cue ball's place (0 none, 1 sure):
   /// both paths clear, the cut under 80 degrees, the chance under the aim
@@ -104,10 +110,10 @@ class ProPlanner {
   struct Tried;
   double valueOf(const ProTurn& turn, const TableState& before, const ShotOutcome& out, int calledPocket,
                  bool* potted) const;
-  Tried judgeUnderNoise(const TableState& state, const ProTurn& turn, const ProShot& shot, int tries,
-                        std::mt19937_64& rng, int& sims) const;
+  /// The mean value over 8 (or 4) fixed samples of the noise.
+  Tried judgeUnderNoise(const TableState& state, const ProTurn& turn, const ProShot& shot, int tries, int& sims) const;
   ShotOutcome play(const TableState& state, const ProTurn& turn, const ProShot& shot, int& sims) const;
-  ProPlan planBreak(const TableState& state, const ProTurn& turn, std::mt19937_64& rng) const;
+  ProPlan planBreak(const TableState& state, const ProTurn& turn) const;
 
   const ShotTable& table_;
   ProNoise noise_;

@@ -81,7 +81,8 @@ void CueController::setTurnOffline(bool showTurnMessage) {
       moveBallHandToCueBall();
       bool human = gm.offlinePlayerTurn == 1 || gm.GameMode() == GameMode::Practice;
       showBallHand(true, human);
-      gm.setHasCueInHand(human);
+      // the Pro level places the cue ball in hand as a person does; the standard computer plays it where it lies
+      gm.setHasCueInHand(human || gm.computerLevel(gm.offlinePlayerTurn) == ComputerLevel::Pro);
     }
   } else if (!result) {
     if (gm.validPot()) {
