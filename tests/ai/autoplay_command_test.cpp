@@ -9,6 +9,7 @@
 
 #include "ai/ai_logic_manager.h"
 #include "ai/cue_controller_ai.h"
+#include "ai/pro_opponent.h"
 #include "ai_fixture.h"
 #include "cli.h"
 #include "match/logic_controller.h"
@@ -35,7 +36,8 @@ void expectSettled(const AutoplayMatch& m, const std::vector<Json>& shots) {
   EXPECT_TRUE(gm.rawWon() || gm.rawLost()) << where;
   EXPECT_FALSE(LogicController::inPlay(gm.balls[8])) << where << ": a match ends with the eight down";
   EXPECT_FALSE(cue->dataSent || cue->ballsInMovement || cue->shouldShot) << where << ": nothing left running";
-  EXPECT_FALSE(cue->isAITurn || CueControllerAI::releaseRunning()) << where << ": no computer turn left running";
+  EXPECT_FALSE(cue->isAITurn || CueControllerAI::releaseRunning() || ProOpponent::releaseRunning())
+      << where << ": no computer turn left running";
 
   // the pot counters, the ball register and the balls themselves agree
   int solidsDown = 0, stripesDown = 0;
@@ -129,6 +131,32 @@ TEST_P(WholeMatches, TwentySeededMatchesEachEndWithAWinner) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Tables, WholeMatches, ::testing::Values(0, 1, 2, 3));
+
+// The Pro level against the standard computer, each in either seat: every
+// match ends with a winner by the rules, in the same settled state; the Pro
+// plays through the same rule code, and it should win most of them.
+class ProMatches : public WholeMatches {};
+
+TEST_P(ProMatches, TwentySeededMatchesAgainstTheStandardComputerEachEndWithAWinner) {
+  AutoplayLimits limits;
+  limits.maxShots = 200;
+  int proWins = 0, proTurns = 0;
+  for (int m = 1; m <= 20; ++m) {
+    AutoplaySeats seats;
+    seats.pro[m % 2] = true;  // the Pro breaks in half the matches
+    std::vector<Json> shots;
+    AutoplayMatch result = playAutoplayMatch(*engine, m, table(), autoplayMatchSeed(7, m),
+                                             [&](const Json& s) { shots.push_back(s); }, limits, seats);
+    expectSettled(result, shots);
+    if (HasFatalFailure()) return;
+    proTurns += result.pro.turns;
+    if (seats.pro[result.winner - 1]) ++proWins;
+  }
+  EXPECT_GT(proTurns, 20);
+  EXPECT_GE(proWins, 14) << "the Pro won " << proWins << " of 20";
+}
+
+INSTANTIATE_TEST_SUITE_P(Tables, ProMatches, ::testing::Values(0, 1, 2, 3));
 
 using Seats = AIFixture;
 
