@@ -222,6 +222,8 @@ rt::Routine ProOpponent::turn(CueController& cue) {
   std::uint64_t seed = drawSeed();
   std::mt19937_64 hand(seed ^ 0x9e3779b97f4a7c15ull);
 
+  // the cue ball may have been put back since the cue last followed it
+  cue.centreCueOnBall();
   Sway sway{AimJudge::cueAngles(cue).z};
   std::future<Thought> job = think(*planner, tableOnTheGame(), turn, false);
   co_await waitForPlan(cue, job, sway);
@@ -238,6 +240,7 @@ rt::Routine ProOpponent::turn(CueController& cue) {
     co_await rt::WaitForFixedUpdate{};
     co_await rt::NextFrame{};
     cue.onMouseUp();
+    cue.centreCueOnBall();
     rt::Vec3 now = gm.whiteBall->transform().position();
     if ((rt::Vec2{now.x, now.y} - *plan.cueBallPlace).magnitude() > 1e-4f) {
       // not quite where it was planned from: plan the shot again from where it is

@@ -232,7 +232,16 @@ def menu():
                     amin=(0, 1)),
         obj("Title", [rect((0.5, 1), None, (0.5, 0.5), (0, -230), (1200, 100)),
                       text("CHOOSE A TABLE", 72, GOLD, 4, True, False, outline=3)]),
-        obj("Tables", [rect(pos=(0, -70), size=(1800, 700))], tables, scale=[0.78, 0.78, 1])])
+        obj("Tables", [rect(pos=(0, -70), size=(1800, 700))], tables, scale=[0.78, 0.78, 1]),
+        # which computer the tables play: the standard one unless the player picks the Pro
+        obj("ComputerLevel", [rect((0.5, 0), None, (0.5, 0.5), (0, 120), (640, 100)),
+                              {"type": "ComputerLevelToggle", "_label": L + "/TablesPanel/ComputerLevel/Button/Label",
+                               "_hint": L + "/TablesPanel/ComputerLevel/Hint"}], [
+            button("Button", (0, 10), (640, 100), "COMPUTER: STANDARD",
+                   [call(L + "/TablesPanel/ComputerLevel", "ComputerLevelToggle", "Toggle")], kind="secondary",
+                   label_size=40),
+            obj("Hint", [rect((0.5, 0), None, (0.5, 0.5), (0, -50), (1400, 44)),
+                         text("Tap to play the Pro: a strong computer that plans every shot", 30, SOFT, 4)])])])
 
     lobby = obj("Lobby", [stretch(), {"type": "MainMenuManager",
         "_goldHave": "Canvas/TopBar/GoldPill/Gold", "_gemHave": "Canvas/TopBar/GemPill/Gems",

@@ -12,6 +12,7 @@
 #include "runtime/ui/scroll_rect.h"
 #include "runtime/ui/ui_event.h"
 #include "ui/bi_button_8ball.h"
+#include "ui/computer_level_toggle.h"
 #include "ui/gift_popup.h"
 #include "ui/init_menu_script.h"
 #include "ui/main_menu_manager.h"
@@ -155,6 +156,11 @@ void registerUiShellComponents(rt::ComponentRegistry& r) {
   rt::UiActions::add<InitMenuScript>("InitMenuScript", "showChangeDialog", &InitMenuScript::showChangeDialog);
   rt::UiActions::add<InitMenuScript>("InitMenuScript", "changeUserName", &InitMenuScript::changeUserName);
   rt::UiActions::add<InitMenuScript>("InitMenuScript", "switchUser", &InitMenuScript::switchUser);
+
+  r.add<ComputerLevelToggle>("ComputerLevelToggle")
+      .field("_label", &ComputerLevelToggle::_label)
+      .field("_hint", &ComputerLevelToggle::_hint);
+  rt::UiActions::add<ComputerLevelToggle>("ComputerLevelToggle", "Toggle", &ComputerLevelToggle::Toggle);
 
   r.add<MainMenuManager>("MainMenuManager")
       .field("_goldHave", &MainMenuManager::_goldHave)

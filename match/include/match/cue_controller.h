@@ -192,6 +192,8 @@ class CueController : public rt::Behaviour, public rt::MouseHandler {
   /// The cue picture is drawn: its object active and its sprite on.
   bool cuePictureShown() const;
   void ShowAllControllers();
+  /// Puts the cue (its pivot, and so the aim's and the strike's lines) on the cue ball.
+  void centreCueOnBall();
   void ShowController();
 
   /// The rules' layers for the cue ball: normal, and travelling to the aimed contact.

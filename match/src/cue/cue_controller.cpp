@@ -87,11 +87,7 @@ void CueController::start() {
 
   radius = _sphereOfWhiteBall ? _sphereOfWhiteBall->radius() * transform().localScale().x : 0.19f;
   myRigidbody = gameObject().getComponent<rt::Rigidbody>();
-  if (cue) {
-    rt::Vec3 p = transform().position();
-    rt::Vec3 c = cue->transform().position();
-    cue->transform().setPosition({p.x, p.y, c.z});
-  }
+  centreCueOnBall();
 
   isServer = false;
   if (gm.roomOwner) {

@@ -35,7 +35,10 @@ void CueController::shotMyTurn() {
   rt::Vec3 dir = cue && posDetector ? cue->transform().position() - posDetector->transform().position() : aimDirection();
   dir = dir.normalized();
   dir.z = 0;
-  if (ballCollideFirst) gameObject().setLayer(kCueBallTravelLayer);
+  // every strike starts on the layer its own shot needs: a shot that stopped
+  // short of its aimed ball never reached the correction that ends the travel,
+  // and the cue ball must not pass through the balls of the next one
+  gameObject().setLayer(ballCollideFirst ? kCueBallTravelLayer : kCueBallLayer);
   initShotPos = transform().position();
   circleShotPos = circle ? circle->transform().position() : endPosition;
   shotDirection = dir;
@@ -119,14 +122,17 @@ void CueController::HideAllControllers() {
   setCuePictureShown(false);
 }
 
+void CueController::centreCueOnBall() {
+  if (!cue) return;
+  rt::Vec3 p = transform().position();
+  rt::Vec3 c = cue->transform().position();
+  cue->transform().setPosition({p.x, p.y, c.z});
+}
+
 void CueController::ShowAllControllers() {
   if (!canShowControllers) return;
   if (targetLine) targetLine->setActive(true);
-  if (cue) {
-    rt::Vec3 p = transform().position();
-    rt::Vec3 c = cue->transform().position();
-    cue->transform().setPosition({p.x, p.y, c.z});
-  }
+  centreCueOnBall();
   setCuePictureShown(true);
   drawTargetLines();
 }
