@@ -10,6 +10,9 @@
 #include "ai/pro_opponent.h"
 #include "game_services.h"
 #include "match/cue_controller.h"
+#include "match/shot_replay.h"
+#include "runtime/game_object.h"
+#include "simulate_command.h"
 #include "match/game_manager.h"
 #include "match/shot_log.h"
 #include "match/static_strings.h"
@@ -20,6 +23,7 @@
 namespace {
 
 constexpr const char* kGameScene = "Game";
+constexpr float kBallRadius = 0.19f;
 
 double roundMillis(double seconds) { return std::round(seconds * 1000) / 1000; }
 
@@ -245,11 +249,18 @@ std::string autoplayMatchSummary(const AutoplayMatch& m) {
 }
 
 int runAutoplayCommand(rt::Engine& engine, std::uint64_t seed, int table, int matches, std::ostream& out,
-                       AutoplayOutput output, const AutoplaySeats& seats) {
+                       AutoplayOutput output, const AutoplaySeats& seats, const std::string& traceFile) {
   int code = 0;
+  nlohmann::json traces = nlohmann::json::array();
   for (int m = 1; m <= matches; ++m) {
     AutoplayMatch result = playAutoplayMatch(engine, m, table, autoplayMatchSeed(seed, m), [&](const nlohmann::ordered_json& shot) {
       if (output == AutoplayOutput::Json) out << shot.dump() << '\n';
+      if (traceFile.empty()) return;
+      rt::GameObject* replay = rt::GameObject::find("ShotReplay");
+      ShotReplay* r = replay ? replay->getComponent<ShotReplay>() : nullptr;
+      if (!r) return;
+      traces.push_back({{"match", shot["match"]}, {"shot", shot["shot"]}, {"seat", shot["seat"]}, {"potted", shot["potted"]},
+                        {"trace", shotMotionJson(r->lastShot(), kBallRadius)}});
     }, AutoplayLimits{}, seats);
     if (output == AutoplayOutput::Json) {
       out << autoplayMatchJson(result).dump() << std::endl;
@@ -261,6 +272,10 @@ int runAutoplayCommand(rt::Engine& engine, std::uint64_t seed, int table, int ma
       code = 3;
       if (result.stopped == "quit") break;
     }
+  }
+  if (!traceFile.empty()) {
+    nlohmann::json doc = {{"format", "pool-match-trace"}, {"version", 1}, {"ballRadius", kBallRadius}, {"shots", traces}};
+    if (!writeJsonFile(traceFile, doc) && code == 0) code = 1;
   }
   return code;
 }

@@ -120,7 +120,10 @@ enum class AutoplayOutput {
 /// The sentence a person reads about a finished (or stopped) match.
 std::string autoplayMatchSummary(const AutoplayMatch& m);
 
-/// Plays the matches and prints them; the process exit code (0, or 3 when a
+/// Plays the matches and prints them (with a trace file, every shot's motion
+/// is also written there: {"format": "pool-match-trace", "version": 1,
+/// "shots": [{"match", "shot", "seat", "potted", "trace": a shot trace}]}); the process exit code (0, or 3 when a
 /// match had to be stopped without a winner).
 int runAutoplayCommand(rt::Engine& engine, std::uint64_t seed, int table, int matches, std::ostream& out,
-                       AutoplayOutput output = AutoplayOutput::Json, const AutoplaySeats& seats = {});
+                       AutoplayOutput output = AutoplayOutput::Json, const AutoplaySeats& seats = {},
+                       const std::string& traceFile = {});

@@ -139,10 +139,14 @@ int runGame(const CommandLine& options, const std::string& programPath) {
       return 1;
     }
   }
+  if (!options.trace.empty() && (options.simulate.empty() || options.frameLoop) && !options.autoplay) {
+    std::cerr << "pool: --trace writes the motion of --simulate (without --frame-loop) or of --autoplay\n";
+    return 2;
+  }
   if (!options.simulate.empty() && !options.frameLoop) {
     // a shot simulated alone needs the player's cue, not the scene
     prepareLocalMatch(false, options.table);
-    return runSimulateCommand(assetRoot, options.simulate, GameManager::Instance().cuePower);
+    return runSimulateCommand(assetRoot, options.simulate, GameManager::Instance().cuePower, options.trace);
   }
   rt::Engine engine(std::move(config));
   registerScenes(engine);
@@ -192,7 +196,8 @@ int runGame(const CommandLine& options, const std::string& programPath) {
     AutoplaySeats seats;
     seats.pro[0] = options.seatPro[0];
     seats.pro[1] = options.seatPro[1];
-    return finish(runAutoplayCommand(engine, options.seed, options.table, options.matches, std::cout, output, seats));
+    return finish(runAutoplayCommand(engine, options.seed, options.table, options.matches, std::cout, output, seats,
+                                     options.trace));
   }
   if (!options.simulate.empty()) return finish(runSimulateOnTable(engine, options.simulate));
   if (windowed) {

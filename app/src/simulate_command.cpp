@@ -32,7 +32,18 @@ std::optional<ShotRequest> readShotFile(const std::string& file) {
 
 }  // namespace
 
-int runSimulateCommand(const std::filesystem::path& assetRoot, const std::string& file, int cuePower) {
+bool writeJsonFile(const std::string& file, const nlohmann::json& document) {
+  std::ofstream out(file, std::ios::binary | std::ios::trunc);
+  if (out) out << document.dump() << '\n';
+  if (!out) {
+    std::cerr << "pool: " << file << ": cannot be written\n";
+    return false;
+  }
+  return true;
+}
+
+int runSimulateCommand(const std::filesystem::path& assetRoot, const std::string& file, int cuePower,
+                       const std::string& traceFile) {
   std::optional<ShotRequest> request = readShotFile(file);
   if (!request) return 2;
   ShotTable::Loaded table = ShotTable::load(assetRoot.string());
@@ -40,7 +51,10 @@ int runSimulateCommand(const std::filesystem::path& assetRoot, const std::string
     std::cerr << "pool: cannot simulate: " << table.error << '\n';
     return 1;
   }
-  std::cout << outcomeJson(simulateRequest(*table.table, *request, cuePower)).dump(1) << '\n';
+  ShotMotion motion;
+  ShotOutcome outcome = simulateRequest(*table.table, *request, cuePower, 60, traceFile.empty() ? nullptr : &motion);
+  std::cout << outcomeJson(outcome).dump(1) << '\n';
+  if (!traceFile.empty() && !writeJsonFile(traceFile, shotMotionJson(motion, table.table->layout.ballRadius))) return 1;
   return 0;
 }
 

@@ -19,6 +19,7 @@
 #include "match/table_builder.h"
 #include "match/you_win_message.h"
 #include "runtime/audio/audio_source.h"
+#include "match/shot_replay.h"
 #include "runtime/component_registry.h"
 #include "runtime/render/image.h"
 #include "runtime/render/sprite_renderer.h"
@@ -134,6 +135,12 @@ void registerMatchComponents(rt::ComponentRegistry& r) {
       .field("_NoticeExitGamePlayPopup", &GameUIManager::_NoticeExitGamePlayPopup)
       .field("_basicOrthographic", &GameUIManager::_basicOrthographic);
   rt::UiActions::add<GameUIManager>("GameUIManager", "OnLeaveButton", &GameUIManager::OnLeaveButton);
+
+  r.add<ShotReplay>("ShotReplay")
+      .field("_SpawnBallsScript", &ShotReplay::_SpawnBallsScript)
+      .field("_controls", &ShotReplay::_controls);
+  rt::UiActions::add<ShotReplay>("ShotReplay", "PlayRealSpeed", &ShotReplay::PlayRealSpeed);
+  rt::UiActions::add<ShotReplay>("ShotReplay", "PlayQuarterSpeed", &ShotReplay::PlayQuarterSpeed);
   r.add<PotedBallsGUIController>("PotedBallsGUIController")
       .field("iconTemplate", &PotedBallsGUIController::iconTemplate)
       .field("sprite", &PotedBallsGUIController::sprite)

@@ -46,7 +46,8 @@ rt::Vec3 aimDirectionOf(const ShotRequest& request);
 
 /// Simulates the request with a cue of the given power. With no groups
 /// taken, the first-contact correction applies to every ball but the eight.
-ShotOutcome simulateRequest(const ShotTable& table, const ShotRequest& request, int cuePower, double maxSeconds = 60);
+ShotOutcome simulateRequest(const ShotTable& table, const ShotRequest& request, int cuePower, double maxSeconds = 60,
+                            ShotMotion* motion = nullptr);
 
 /// The outcome as `--simulate` prints it: simulatedSeconds, finished, balls
 /// (number, x, y, potted, pocket) and events (t, type, ball, other/pocket).

@@ -110,12 +110,14 @@ rt::Vec3 aimDirectionOf(const ShotRequest& request) {
   return d.sqrMagnitude() > 0 ? d.normalized() : rt::Vec3{1, 0, 0};
 }
 
-ShotOutcome simulateRequest(const ShotTable& table, const ShotRequest& request, int cuePower, double maxSeconds) {
+ShotOutcome simulateRequest(const ShotTable& table, const ShotRequest& request, int cuePower, double maxSeconds,
+                            ShotMotion* motion) {
   TableState state = tableStateOf(request);
   Strike strike = aimedStrike(table, state, aimDirectionOf(request), request.power, cuePower, request.spin,
                               [](int ball) { return ball != 8; });
   SimulationOptions options;
   options.maxSeconds = maxSeconds;
+  options.motion = motion;
   return simulateShot(table, state, strike, options);
 }
 
