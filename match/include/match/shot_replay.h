@@ -62,4 +62,6 @@ class ShotReplay : public rt::Behaviour {
   double time_ = 0;
   std::array<rt::GameObject*, 16> replayBalls_{};
   std::array<bool, 16> hidden_{};
+  std::array<rt::WorldRenderer*, 16> shadows_{};
+  std::array<bool, 16> shadowShown_{};
 };

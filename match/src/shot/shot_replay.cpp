@@ -3,6 +3,7 @@
 #include <string>
 
 #include "match/cue_controller.h"
+#include "match/fake_shadow_controller.h"
 #include "match/game_manager.h"
 #include "match/lock_z_position.h"
 #include "match/spawn_balls_script.h"
@@ -92,9 +93,17 @@ void ShotReplay::play(float speed) {
       o.transform().setLocalScale(renderer->gameObject().transform().localScale());
       replayBalls_[k] = &o;
     }
-    // the table's own ball is only hidden from view while the replay runs
+    // the table's own ball (and its shadow) is only hidden from view while the replay runs
     hidden_[k] = renderer->enabled();
     renderer->setEnabled(false);
+    shadows_[k] = nullptr;
+    if (auto* shade = renderer->gameObject().getComponent<FakeShadowController>(); shade && shade->shadow) {
+      shadows_[k] = shade->shadow->getComponent<rt::WorldRenderer>();
+      if (shadows_[k]) {
+        shadowShown_[k] = shadows_[k]->enabled();
+        shadows_[k]->setEnabled(false);
+      }
+    }
   }
   showReplayBalls(last_.at(0));
 }
@@ -106,6 +115,8 @@ void ShotReplay::stop() {
     if (replayBalls_[k]) replayBalls_[k]->setActive(false);
     if (!_SpawnBallsScript) continue;
     if (rt::WorldRenderer* renderer = _SpawnBallsScript->renderers[k]) renderer->setEnabled(hidden_[k]);
+    if (shadows_[k]) shadows_[k]->setEnabled(shadowShown_[k]);
+    shadows_[k] = nullptr;
   }
 }
 
