@@ -146,6 +146,7 @@ void registerMatchComponents(rt::ComponentRegistry& r) {
       .field("sprite", &PotedBallsGUIController::sprite)
       .field("_blackBallSprite", &PotedBallsGUIController::_blackBallSprite)
       .field("ballsTypeMessage", &PotedBallsGUIController::ballsTypeMessage)
+      .field("_groupLabels", &PotedBallsGUIController::_groupLabels)
       .field("_listLeftSpot", &PotedBallsGUIController::_listLeftSpot)
       .field("_listRightSpot", &PotedBallsGUIController::_listRightSpot);
   r.add<BallUIController>("BallUIController").method("moveOthersAfterPot", &BallUIController::moveOthersAfterPot);

@@ -7,7 +7,11 @@
 #include <gtest/gtest.h>
 
 #include "game_fixture.h"
+#include "match/game_controller_script.h"
 #include "match/game_manager.h"
+#include "match/poted_balls_gui_controller.h"
+#include "match/static_strings.h"
+#include "runtime/render/text.h"
 #include "match/shot_on_table.h"
 #include "match/spawn_balls_script.h"
 #include "runtime/game_object.h"
@@ -164,6 +168,37 @@ TEST(ShotTrace, ReadsBackWhatItWrites) {
     EXPECT_FALSE(r.motion.has_value()) << bad.document;
     EXPECT_NE(r.error.find(bad.names), std::string::npos) << r.error;
   }
+}
+
+}  // namespace
+
+namespace {
+
+using Groups = GameFixture;
+
+// The groups taken are said in words: in the bubble, and beside each player's row.
+TEST_F(Groups, AreAnnouncedAndNamedInThePanels) {
+  GameManager& gm = GameManager::Instance();
+  ASSERT_NE(cue->potedBallsGUI, nullptr);
+  gm.playersHaveTypes = true;
+  gm.offlinePlayer1OwnSolid = false;
+  cue->potedBallsGUI->showPotedBalls(false);
+  engine->runFrames(10);
+  auto text = [](const char* path) {
+    rt::GameObject* o = rt::GameObject::find(path);
+    auto* t = o ? o->getComponent<rt::Text>() : nullptr;
+    return t ? t->text : std::string("(none)");
+  };
+  EXPECT_EQ(text("Canvas/Player1/Group1"), "STRIPES 9-15");
+  EXPECT_EQ(text("Canvas/Player2/Group2"), "SOLIDS 1-7");
+  ASSERT_NE(cue->gameControllerScript, nullptr);
+  std::string said;
+  for (int i = 0; i < 60 * 8 && said.find("STRIPES") == std::string::npos; ++i) {
+    engine->runFrame();
+    said = cue->gameControllerScript->bubbleText();
+  }
+  EXPECT_NE(said.find(StaticStrings::offlineModePlayer1Name + ": STRIPES 9-15"), std::string::npos) << said;
+  EXPECT_NE(said.find("SOLIDS 1-7"), std::string::npos) << said;
 }
 
 }  // namespace

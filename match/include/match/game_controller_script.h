@@ -49,7 +49,8 @@ class GameControllerScript : public rt::Behaviour {
 
   // ---- messages ----
   /// What a bubble message speaks of: whose turn it is, or anything else.
-  enum class MessageKind { News, Turn };
+  /// News and Turn speak of one turn; Lasting (the groups taken) is said even after the turn changes.
+  enum class MessageKind { News, Turn, Lasting };
   /// Shows the message now, or once six seconds have passed since the last
   /// one; a turn message replaces an older turn message still waiting.
   void showMessage(const std::string& message, MessageKind kind = MessageKind::News);

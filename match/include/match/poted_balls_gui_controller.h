@@ -1,14 +1,20 @@
 #pragma once
 // The HUD of remaining balls: a row per group (the local player's on the
 // left), icons that leave as balls drop, and the eight's icon once a row is
-// empty.
+// empty; the panels name each row's group in words.
 
 #include <array>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "runtime/asset_ref.h"
 #include "runtime/behaviour.h"
+#include "runtime/routine.h"
+
+namespace rt {
+class Text;
+}
 
 class PotedBallsGUIController : public rt::Behaviour {
  public:
@@ -23,13 +29,23 @@ class PotedBallsGUIController : public rt::Behaviour {
   int potedBallNumber = 0;
   bool potedBallsVisible = false;
   rt::GameObject* ballsTypeMessage = nullptr;
+  /// The group named in words in each player panel (left: player 1 offline,
+  /// this device's player online), so the rows are told apart without colour.
+  std::array<rt::Text*, 2> _groupLabels{};
   std::array<rt::GameObject*, 2> _blackBallSpot{};
   std::vector<rt::GameObject*> _listLeftSpot, _listRightSpot;
   rt::GameObject* parent = nullptr;
   /// The computer opponent listens here for balls leaving the table.
   std::function<void(int)> onBallLeftTable;
 
+  /// The groups are taken (solid: this device's player, online, has the
+  /// solids): the rows fill, the panels name each side's group and the
+  /// bubble announces who has which.
   void showPotedBalls(bool solid);
+  /// "SOLIDS 1-7" or "STRIPES 9-15".
+  static std::string groupName(bool solids);
+  static std::string groupAnnouncement(bool solid);
+  rt::Routine announce(std::string message);
   void addBall();
   void _AddBallOffline() { addBall(); }
   void moveOtherBalls();

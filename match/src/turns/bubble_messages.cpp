@@ -40,8 +40,10 @@ void GameControllerScript::showMessage(const std::string& message, MessageKind k
 }
 
 void GameControllerScript::beginTurnMessages() {
-  // what waited to be said belongs to the turn that is ending
-  waiting_.clear();
+  // what waited to be said belongs to the turn that is ending, but for what lasts beyond it
+  waiting_.erase(std::remove_if(waiting_.begin(), waiting_.end(),
+                                [](const WaitingMessage& w) { return w.kind != MessageKind::Lasting; }),
+                 waiting_.end());
 }
 
 void GameControllerScript::showDueMessage() {

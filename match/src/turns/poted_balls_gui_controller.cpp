@@ -3,7 +3,10 @@
 #include <algorithm>
 
 #include "match/data_game_manager.h"
+#include "match/game_controller_script.h"
 #include "match/game_manager.h"
+#include "match/static_strings.h"
+#include "runtime/render/text.h"
 #include "match/logic_controller.h"
 #include "runtime/engine.h"
 #include "runtime/render/image.h"
@@ -51,11 +54,37 @@ void PotedBallsGUIController::showPotedBalls(bool solid) {
     }
     if (auto* a = ballsTypeMessage->getComponent<rt::Animator>()) a->play("BallsMessageAnimation");
   }
+  bool leftSolids = gm.offlineMode ? gm.offlinePlayer1OwnSolid : solid;
+  for (int side = 0; side < 2; ++side) {
+    bool solids = side == 0 ? leftSolids : !leftSolids;
+    if (rt::Text* label = _groupLabels[static_cast<std::size_t>(side)]) label->setText(groupName(solids));
+  }
+  // said once the turn has changed (the change clears the bubble of the shot before)
+  startCoroutine(announce(groupAnnouncement(solid)));
   if (gm.offlineMode) {
     _AddBallOffline();
   } else {
     addBall();
   }
+}
+
+rt::Routine PotedBallsGUIController::announce(std::string message) {
+  co_await rt::NextFrame{};
+  if (GameControllerScript* clock = GameManager::Instance().gameControllerScript) {
+    clock->showMessage(message, GameControllerScript::MessageKind::Lasting);
+  }
+}
+
+std::string PotedBallsGUIController::groupName(bool solids) { return solids ? "SOLIDS 1-7" : "STRIPES 9-15"; }
+
+std::string PotedBallsGUIController::groupAnnouncement(bool solid) {
+  GameManager& gm = GameManager::Instance();
+  if (gm.offlineMode) {
+    bool p1 = gm.offlinePlayer1OwnSolid;
+    return StaticStrings::offlineModePlayer1Name + ": " + groupName(p1) + ", " + StaticStrings::offlineModePlayer2Name + ": " +
+           groupName(!p1);
+  }
+  return "You play the " + groupName(solid);
 }
 
 void PotedBallsGUIController::addBall() {
