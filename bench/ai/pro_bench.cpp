@@ -10,7 +10,7 @@
 // The matches run as `pool --autoplay` processes side by side; each Pro turn
 // is planned on one thread, so the thinking times are one core's.
 //
-//   bench_pro [matches per table, default 200] [processes, default 6]
+//   bench_pro [matches per table, default 200] [processes, default 6] [pool program]
 
 #include <algorithm>
 #include <cstdio>
@@ -43,12 +43,14 @@ struct Figures {
   std::vector<double> think;
 };
 
+std::string program = POOL_PROGRAM;
+
 std::string runChunk(const Chunk& c) {
   std::string data = (std::filesystem::temp_directory_path() /
                       ("pool-bench-pro-" + std::to_string(::getpid()) + "-" + std::to_string(c.table) + "-" +
                        std::to_string(c.seed)))
                          .string();
-  std::string command = std::string(POOL_PROGRAM) + " --headless --offline --assets '" POOL_BUILD_ASSETS "' --data-dir '" +
+  std::string command = program + " --headless --offline --assets '" POOL_BUILD_ASSETS "' --data-dir '" +
                         data + "' --autoplay --table " + std::to_string(c.table) + " --seed " + std::to_string(c.seed) +
                         " --matches " + std::to_string(c.matches) + " --seat" + std::to_string(c.proSeat) + " pro 2>/dev/null";
   std::unique_ptr<FILE, int (*)(FILE*)> pipe(::popen(command.c_str(), "r"), ::pclose);
@@ -110,6 +112,7 @@ double percentile(std::vector<double> v, double p) {
 int main(int argc, char** argv) {
   int perTable = argc > 1 ? std::max(2, std::atoi(argv[1])) : 200;
   int processes = argc > 2 ? std::max(1, std::atoi(argv[2])) : 6;
+  if (argc > 3) program = argv[3];
   constexpr int kChunk = 10;
   std::vector<Chunk> chunks;
   for (int table = 0; table < 4; ++table) {
