@@ -2,6 +2,7 @@
 
 #include "ai/ai_logic_manager.h"
 #include "ai/aim_judge.h"
+#include "ai/routine_in_flight.h"
 #include "match/call_pocket.h"
 #include "match/cue_controller.h"
 #include "match/game_manager.h"
@@ -11,14 +12,9 @@
 
 namespace {
 
-// The computer's release in flight, on the engine that runs it (routine ids
-// start again with every engine).
-struct Release {
-  const rt::Engine* engine = nullptr;
-  rt::RoutineId id;
-};
-Release& releaseRoutine() {
-  static Release release;
+// The computer's release of the power meter in flight.
+RoutineInFlight& releaseRoutine() {
+  static RoutineInFlight release;
   return release;
 }
 
@@ -60,8 +56,7 @@ bool firstObjectLegal(const CueController& cue) {
 }  // namespace
 
 bool CueControllerAI::releaseRunning() {
-  const Release& r = releaseRoutine();
-  return r.id && rt::Engine::exists() && r.engine == &rt::Engine::current() && rt::Engine::current().routineRunning(r.id);
+  return releaseRoutine().running();
 }
 
 void CueControllerAI::forgetRelease() { releaseRoutine() = {}; }

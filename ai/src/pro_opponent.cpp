@@ -12,6 +12,7 @@
 
 #include "ai/ai_logic_manager.h"
 #include "ai/aim_judge.h"
+#include "ai/routine_in_flight.h"
 #include "match/call_pocket.h"
 #include "match/cue_controller.h"
 #include "match/game_manager.h"
@@ -24,13 +25,9 @@
 
 namespace {
 
-// The Pro's release in flight, on the engine that runs it.
-struct Release {
-  const rt::Engine* engine = nullptr;
-  rt::RoutineId id;
-};
-Release& releaseRoutine() {
-  static Release release;
+// The Pro's pull of the power meter in flight.
+RoutineInFlight& releaseRoutine() {
+  static RoutineInFlight release;
   return release;
 }
 
@@ -139,8 +136,7 @@ rt::Routine waitForPlan(CueController& cue, std::future<Thought>& plan, Sway& sw
 void ProOpponent::setFixedThinking(bool on) { fixedThinking() = on; }
 
 bool ProOpponent::releaseRunning() {
-  const Release& r = releaseRoutine();
-  return r.id && rt::Engine::exists() && r.engine == &rt::Engine::current() && rt::Engine::current().routineRunning(r.id);
+  return releaseRoutine().running();
 }
 
 std::vector<ProOpponent::TurnRecord>& ProOpponent::turns() {

@@ -6,18 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include "shared_shot_table.h"
+
 #include <stdexcept>
 
 namespace {
 
-const ShotTable& table() {
-  static const ShotTable t = [] {
-    auto loaded = ShotTable::load(POOL_BUILD_ASSETS);
-    if (!loaded.table) throw std::runtime_error(loaded.error);
-    return *loaded.table;
-  }();
-  return t;
-}
+const ShotTable& table() { return sharedShotTable(); }
 
 ProTurn groupsTaken(bool solids, const TableState& state) {
   ProTurn turn;

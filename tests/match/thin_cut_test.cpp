@@ -8,19 +8,14 @@
 
 #include <gtest/gtest.h>
 
+#include "shared_shot_table.h"
+
 #include "match/shot_simulation.h"
 #include "match/strike.h"
 
 namespace {
 
-const ShotTable& table() {
-  static const ShotTable t = [] {
-    auto loaded = ShotTable::load(POOL_BUILD_ASSETS);
-    if (!loaded.table) throw std::runtime_error(loaded.error);
-    return *loaded.table;
-  }();
-  return t;
-}
+const ShotTable& table() { return sharedShotTable(); }
 
 constexpr float kPi = 3.14159265358979f;
 
