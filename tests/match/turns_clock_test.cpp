@@ -4,6 +4,7 @@
 
 #include "match/call_pocket.h"
 #include "match/game_ui_manager.h"
+#include "match/poted_balls_gui_controller.h"
 #include "rules_scenario.h"
 #include "runtime/input/scripted_input.h"
 #include "runtime/render/image.h"
@@ -180,6 +181,10 @@ TEST_P(TurnChange, ALegalPotKeepsTheTurnWithoutAMessage) {
   EXPECT_FALSE(gm().hasCueInHand()) << "no foul, no ball in hand";
   EXPECT_FALSE(gm().wasFault());
   std::vector<std::string> shown = bubbleTexts(8);
+  // a first legal pot takes the groups, which is said; it is no word of a turn
+  std::erase_if(shown, [](const std::string& t) {
+    return t == PotedBallsGUIController::groupAnnouncement(true) || t == PotedBallsGUIController::groupAnnouncement(false);
+  });
   if (r.turnMessage) {
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0], StaticStrings::offlineModePlayer2Name + "'s turn");

@@ -1,6 +1,7 @@
 #include "match/cue_controller.h"
 
 #include "match/call_pocket.h"
+#include "match/poted_balls_gui_controller.h"
 #include "rules_scenario.h"
 
 // The online turns on the shooting device: the judging keeps the table for a
@@ -31,7 +32,8 @@ TEST_F(OnlineTurns, ALegalPotKeepsTheTableWithoutATurnMessage) {
   EXPECT_FALSE(gm().stopTimer) << "the local clock runs again";
   EXPECT_FALSE(gm().validPot()) << "a new shot record";
   EXPECT_TRUE(cue->cue->activeSelf()) << "cue and aim are back";
-  EXPECT_EQ(clock().bubbleText(), "");
+  // the first legal pot takes the groups: that is said, but no word of a turn
+  EXPECT_EQ(clock().bubbleText(), PotedBallsGUIController::groupAnnouncement(true));
 }
 
 TEST_F(OnlineTurns, NoPotHandsTheTableOver) {
