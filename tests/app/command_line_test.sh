@@ -54,6 +54,20 @@ for x, y in zip(a["balls"], b["balls"]):
 print("ok   simulate-agrees" if ok else "FAIL simulate and --frame-loop differ:\n%s\n%s" % (a, b))
 sys.exit(0 if ok else 1)
 PY
+# the shot's motion as a trace, and what --trace and the seats refuse
+check simulate-trace 0 "$pool" --headless --simulate "$shots/cut-02.json" --trace "$tmp/trace.json" --data-dir "$tmp/data"
+python3 - "$tmp/trace.json" <<'PY' || fail=1
+import json, sys
+d = json.load(open(sys.argv[1]))
+ok = d["format"] == "pool-shot-trace" and len(d["frames"]) > 10 and all(len(f["balls"]) == 16 for f in d["frames"])
+ok = ok and d["frames"][0]["t"] == 0 and 0 in d["frames"][-1]["onTable"]
+print("ok   simulate-trace-document" if ok else "FAIL the trace document")
+sys.exit(0 if ok else 1)
+PY
+check trace-alone 2 "$pool" --headless --trace "$tmp/t.json" --data-dir "$tmp/data"
+grep -q -- "--trace writes the motion of --simulate" "$tmp/err" || { echo "FAIL --trace alone: no message"; fail=1; }
+check bad-seat 2 "$pool" --headless --autoplay --seat1 expert
+grep -q -- "--seat1 needs pro or standard, got 'expert'" "$tmp/err" || { echo "FAIL the bad seat's message"; fail=1; }
 echo '{"balls": [{"number": 1, "x": 0, "y": 0}], "strike": {"direction": 0, "power": 10}}' >"$tmp/bad.json"
 check simulate-bad-file 2 "$pool" --headless --simulate "$tmp/bad.json" --data-dir "$tmp/data"
 grep -q "cue ball" "$tmp/err" || { echo "FAIL the bad shot file's message does not name the cue ball"; fail=1; }
