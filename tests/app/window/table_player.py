@@ -95,6 +95,15 @@ def _inside(rect, x, y, margin=0):
     return left + margin <= x < left + w - margin and top + margin <= y < top + h - margin
 
 
+def _interface_over(state, table_rect):
+    """The rectangles of the texts and buttons that may lie over the table
+    (a message bubble, the replay buttons): the cue is not looked for under
+    them. Anything nearly as large as the table is a touch area, not a cover."""
+    limit = 0.25 * table_rect[2] * table_rect[3]
+    rects = [t["rect"] for t in state.get("texts", [])] + [b["rect"] for b in state.get("buttons", [])]
+    return [r for r in rects if r[2] * r[3] < limit]
+
+
 def cue_drawn(game, state, screenshot, picture_dir):
     """Whether the window shows the cue picture along the cue's axis: the
     picture, sampled along its middle row where it lies over the table and
@@ -109,6 +118,7 @@ def cue_drawn(game, state, screenshot, picture_dir):
     r = m.get("ballRadius", 20)
     balls = [b["screen"] for b in m.get("balls", []) if b["on"]]
     hand = state["pieces"].get("BallHand")
+    covers = _interface_over(state, table["rect"])
     matched = counted = 0
     for i in range(200):
         t = i / 199
@@ -116,6 +126,8 @@ def cue_drawn(game, state, screenshot, picture_dir):
         if not _inside(table["rect"], sx, sy, margin=6):
             continue
         if hand and _inside(hand["rect"], sx, sy):
+            continue
+        if any(_inside(rect, sx, sy, margin=-24) for rect in covers):
             continue
         if any(distance((sx, sy), b) < 1.3 * r for b in balls):
             continue
