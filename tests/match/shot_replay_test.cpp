@@ -103,8 +103,12 @@ TEST_F(Replay, KeepsTheShotAndPlaysItBackWithoutTouchingTheMatch) {
   // a quarter-speed replay: the match stays as it is the whole time
   SpawnBallsScript& table = *cue->_SpawnBallsScript;
   Still still = now();
+  engine->runFrames(30);  // the next turn has its cue and aim back
+  bool cueBefore = cue->cuePictureShown();
+  ASSERT_TRUE(cueBefore) << "the next turn shows its cue";
   replay().PlayQuarterSpeed();
   ASSERT_TRUE(replay().playing());
+  EXPECT_FALSE(cue->cuePictureShown()) << "the cue does not stand over the replay's balls";
   EXPECT_FALSE(table.renderers[0]->enabled()) << "the table's cue ball is hidden behind the replay's";
   rt::GameObject* drawnCue = rt::GameObject::find("ReplayBall0");
   ASSERT_NE(drawnCue, nullptr);
@@ -125,6 +129,7 @@ TEST_F(Replay, KeepsTheShotAndPlaysItBackWithoutTouchingTheMatch) {
   EXPECT_NEAR(frames / 60.0, 4 * motion.duration(), 0.2);
   expectSame(still, now(), "after the replay");
   EXPECT_TRUE(table.renderers[0]->enabled()) << "the table's balls show again";
+  EXPECT_EQ(cue->cuePictureShown(), cueBefore) << "the cue is back as it was";
   EXPECT_FALSE(drawnCue->activeSelf());
 }
 

@@ -52,6 +52,8 @@ class ShotReplay : public rt::Behaviour {
   CueController* cue() const;
   void showControls(bool on);
   void showReplayBalls(const ShotMotion::Pose& pose);
+  /// Hides the cue's picture and the aim line from view while a replay runs, and brings back what was shown.
+  void showAimFromView(bool on);
 
   ShotMotion recording_, last_;
   ShotMotion::Frame atRest_;
@@ -64,4 +66,5 @@ class ShotReplay : public rt::Behaviour {
   std::array<bool, 16> hidden_{};
   std::array<rt::WorldRenderer*, 16> shadows_{};
   std::array<bool, 16> shadowShown_{};
+  bool cueHidden_ = false, lineHidden_ = false;
 };

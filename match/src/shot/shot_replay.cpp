@@ -10,6 +10,7 @@
 #include "runtime/engine.h"
 #include "runtime/game_object.h"
 #include "runtime/render/ball_renderer.h"
+#include "runtime/render/sprite_renderer.h"
 
 ShotMotion::Frame ShotReplay::frameOf(const SpawnBallsScript& table, double time) {
   ShotMotion::Frame f;
@@ -105,12 +106,34 @@ void ShotReplay::play(float speed) {
       }
     }
   }
+  showAimFromView(false);
   showReplayBalls(last_.at(0));
+}
+
+void ShotReplay::showAimFromView(bool on) {
+  CueController* c = cue();
+  if (!c) return;
+  auto* sprite = c->cue ? c->cue->getComponent<rt::SpriteRenderer>() : nullptr;
+  if (!on) {
+    // the cue and the aim stand where the shot will be played from now, not where the replay's balls are
+    cueHidden_ = sprite && sprite->enabled();
+    if (cueHidden_) sprite->setEnabled(false);
+    lineHidden_ = c->targetLine && c->targetLine->activeSelf();
+    if (lineHidden_) c->targetLine->setActive(false);
+    return;
+  }
+  // a strike ends a replay with the cue already put away by the shot: it stays so
+  if (!c->ballsInMovement) {
+    if (cueHidden_ && sprite) sprite->setEnabled(true);
+    if (lineHidden_ && c->targetLine) c->targetLine->setActive(true);
+  }
+  cueHidden_ = lineHidden_ = false;
 }
 
 void ShotReplay::stop() {
   if (!playing_) return;
   playing_ = false;
+  showAimFromView(true);
   for (std::size_t k = 0; k < BallSnapshot::kBalls; ++k) {
     if (replayBalls_[k]) replayBalls_[k]->setActive(false);
     if (!_SpawnBallsScript) continue;
