@@ -42,6 +42,7 @@ void prepareLocalMatch(bool againstComputer, int table) {
   gm.payoutCoins = kStakes[table];
   SeatProfilePlayer();
   SeatProfileCues();
+  BotInfo::SeatOpponentCue(againstComputer);
 }
 
 bool strikeOpeningBreak() {

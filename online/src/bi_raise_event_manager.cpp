@@ -10,6 +10,7 @@
 BIRaiseEventManager* BIRaiseEventManager::_instance = nullptr;
 std::mutex BIRaiseEventManager::_lock;
 bool BIRaiseEventManager::applicationIsQuitting = false;
+Notification<> BIRaiseEventManager::OnOpponentLeft;
 
 namespace {
 
@@ -87,7 +88,7 @@ void BIRaiseEventManager::RegisterEvent(NameEventRaise code, Handler handler) {
 void BIRaiseEventManager::RemoveEvent(NameEventRaise code) { _dictEventRaise.erase(code); }
 
 bool BIRaiseEventManager::replaceWaitingState(const QueuedEvent& event) {
-  for (auto it = _queueFunc.rbegin(); it != _queueFunc.rend() && isAimingState(it->code); ++it) {
+  for (auto it = _queueFunc.rbegin(); it != _queueFunc.rend() && !it->left && isAimingState(it->code); ++it) {
     if (it->code == event.code) {
       it->content = event.content;
       it->sender = event.sender;
@@ -122,6 +123,11 @@ void BIRaiseEventManager::OnEventRaise(int code, const proto::Content& content, 
   if (_queueFunc.size() > peakQueued_) peakQueued_ = _queueFunc.size();
 }
 
+void BIRaiseEventManager::QueueOpponentLeft() {
+  QueuedEvent leave{NameEventRaise::Undefine1, proto::Content{}, 0, true};
+  _queueFunc.push_back(std::move(leave));
+}
+
 void BIRaiseEventManager::ResetEvent() {
   if (dispatchRoutine_) stopCoroutine(dispatchRoutine_);
   _queueFunc.clear();
@@ -151,6 +157,12 @@ rt::Routine BIRaiseEventManager::_UpdateCustom() {
     while (_queueFunc.empty()) co_await rt::WaitForEndOfFrame{};
     QueuedEvent event = std::move(_queueFunc.front());
     _queueFunc.pop_front();
+    if (event.left) {
+      if (_CueController) _CueController->opponentLeftRoom();
+      OnOpponentLeft.Raise();
+      co_await rt::WaitForEndOfFrame{};
+      continue;
+    }
     if (event.code == NameEventRaise::FaultEvent && _CueController) {
       // the foul is shown once the replay of the shot it follows has settled
       double until = gameObject().engine().time().unscaledTime + kFaultWaitSeconds;

@@ -2,11 +2,13 @@
 
 #include "online/bi_raise_event_manager.h"
 #include "online/connection_lost_controller.h"
+#include "online/control_avatars.h"
 #include "online/facebook_manager.h"
 #include "online/online_services.h"
 #include "online/playfab_manager.h"
 #include "runtime/component_registry.h"
 #include "runtime/engine.h"
+#include "runtime/render/image.h"
 #include "runtime/render/text.h"
 #include "runtime/ui/input_field.h"
 #include "runtime/ui/ui_event.h"
@@ -59,6 +61,46 @@ void registerOnlineComponents(rt::ComponentRegistry& r) {
       .field("canvas", &ConnectionLostController::canvas)
       .field("_FacebookManager", &ConnectionLostController::_FacebookManager);
   rt::UiActions::add<ConnectionLostController>("ConnectionLostController", "closeApp", &ConnectionLostController::closeApp);
+
+  using C = ControlAvatars;
+  r.add<C>("ControlAvatars")
+      .field("sprites", &C::sprites)
+      .field("avatars", &C::avatars)
+      .field("noAvatarSprite", &C::noAvatarSprite)
+      .field("speed", &C::speed)
+      .field("opponentNameText", &C::opponentNameText)
+      .field("cancelGameButton", &C::cancelGameButton)
+      .field("matchPlayersCanvas", &C::matchPlayersCanvas)
+      .field("AvatarFrameMy", &C::AvatarFrameMy)
+      .field("AvatarFrameOpponent", &C::AvatarFrameOpponent)
+      .field("vsText", &C::vsText)
+      .field("centerCoins", &C::centerCoins)
+      .field("leftcoins", &C::leftcoins)
+      .field("rightCoins", &C::rightCoins)
+      .field("myCoinImage", &C::myCoinImage)
+      .field("oppontentCoinImage", &C::oppontentCoinImage)
+      .field("myPayoutCoins", &C::myPayoutCoins)
+      .field("oppontentPayoutCoins", &C::oppontentPayoutCoins)
+      .field("centerPayoutCoins", &C::centerPayoutCoins)
+      .field("rightCoinsPos", &C::rightCoinsPos)
+      .field("leftCoinsPos", &C::leftCoinsPos)
+      .field("centerCoinsPos", &C::centerCoinsPos)
+      .field("avatrLeftPos", &C::avatrLeftPos)
+      .field("avatarRightPos", &C::avatarRightPos)
+      .field("vsTextpos", &C::vsTextpos)
+      .field("cantPlayNowOppo", &C::cantPlayNowOppo)
+      .field("longTimeMessage", &C::longTimeMessage)
+      .field("messageBubble", &C::messageBubble)
+      .field("messageBubbleText", &C::messageBubbleText)
+      .field("_noticeText", &C::_noticeText)
+      .field("gameScene", &C::gameScene);
+  rt::UiActions::add<C>("ControlAvatars", "cancelMatching", &C::cancelMatching);
+  rt::UiActions::add<C>("ControlAvatars", "hideLongTimeMessage", &C::hideLongTimeMessage);
+
+  r.add<SetMyData>("SetMyData")
+      .field("nameText", &SetMyData::nameText)
+      .field("avatarImage", &SetMyData::avatarImage)
+      .field("controlAvatars", &SetMyData::controlAvatars);
 }
 
 void addOnlineModule(rt::Engine& engine) { engine.addModule(std::make_unique<OnlineModule>()); }

@@ -80,6 +80,7 @@ net::RoomListener OnlineServices::roomListener() {
   l.onPlayerLeft = [this](const proto::rt::Player& p, bool dropped) { OnPlayerLeft.Raise(p, dropped); };
   l.onPropertiesChanged = [this](const proto::Json& changed, int sender) { OnPropertiesChanged.Raise(changed, sender); };
   l.onEvent = [this](int code, const proto::Content& content, int sender) { OnRoomEvent.Raise(code, content, sender); };
+  l.onRoomList = [this](const proto::Json& rooms) { OnRoomList.Raise(rooms); };
   l.onError = [this](const net::Error& e) { OnRoomError.Raise(e); };
   return l;
 }

@@ -8,6 +8,7 @@
 #include "match/game_manager.h"
 #include "match/static_strings.h"
 #include "online/connection_lost_controller.h"
+#include "online/control_avatars.h"
 #include "online/facebook_manager.h"
 #include "online/online_services.h"
 #include "online/player_name.h"
@@ -58,6 +59,7 @@ void PlayFabManager::awake() {
   roomDisconnectedSub_ =
       services.OnRoomDisconnected.Subscribe(whileAlive([this](const std::string& why) { onRoomDisconnected(why); }));
   hooked_ = true;
+  hookRooms();
   RegisterEvent();
 }
 
@@ -84,6 +86,7 @@ void PlayFabManager::unhook() {
   OnlineServices& services = OnlineServices::Instance();
   services.OnRoomConnected.Unsubscribe(roomConnectedSub_);
   services.OnRoomDisconnected.Unsubscribe(roomDisconnectedSub_);
+  unhookRooms();
   services.CloseChat();
   DataManager::Instance().SetOnlineSync(nullptr);
   if (BIRaiseEventManager* channel = BIRaiseEventManager::Instance()) {
@@ -319,6 +322,8 @@ bool PlayFabManager::OnEventSyncOpponentInfo(NameEventRaise code, const proto::C
   gm.opponentCueAim = v[4];
   gm.opponentCueTime = v[5];
   gm.opponentCueBonus = v[6];
+  // sent again by the opponent's table once its stake is taken
+  if (gm.opponentStartSeen) gm.opponentStakeTaken = true;
   return true;
 }
 
@@ -331,17 +336,15 @@ bool matchingScreenShown() {
 
 }  // namespace
 
-// The matching screen's bubble answers these once matchmaking is built; till
-// then the opponent's absence is only logged.
 bool PlayFabManager::OnEventDisconnectAndWaitFindPlayer(NameEventRaise code, const proto::Content&, int) {
-  if (code == NameEventRaise::DisconnectAndWaitFindPlayer && matchingScreenShown())
-    rt::log::info("session: the opponent went to the background while matching");
+  if (code != NameEventRaise::DisconnectAndWaitFindPlayer || !matchingScreenShown()) return true;
+  if (ControlAvatars* screen = GameManager::Instance().controlAvatars) screen->opponentPaused();
   return true;
 }
 
 bool PlayFabManager::OnEventReconnectFindPlayer(NameEventRaise code, const proto::Content&, int) {
-  if (code == NameEventRaise::ReconnectFindPlayer && matchingScreenShown())
-    rt::log::info("session: the opponent came back while matching");
+  if (code != NameEventRaise::ReconnectFindPlayer || !matchingScreenShown()) return true;
+  if (ControlAvatars* screen = GameManager::Instance().controlAvatars) screen->opponentResumed();
   return true;
 }
 
@@ -367,6 +370,8 @@ bool PlayFabManager::OnEventCueInfoSync(NameEventRaise code, const proto::Conten
   GameManager& gm = GameManager::Instance();
   gm.opponentCueIndex = std::stoi(text.substr(0, dash));
   gm.opponentCueTime = std::stoi(text.substr(dash + 1));
+  gm.opponentStartSeen = true;
   opponentReady = true;
+  if (!startWaitRunning_) startCoroutine(waitAndStartGame());
   return true;
 }

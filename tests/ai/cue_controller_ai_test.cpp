@@ -4,6 +4,7 @@
 
 #include "ai/aim_judge.h"
 #include "ai_fixture.h"
+#include "match/bot_info.h"
 #include "match/shot_power_script.h"
 #include "runtime/time.h"
 
@@ -183,6 +184,8 @@ TEST_F(CallPocketTurn, TheCalledPocketIsTheOneThePotLineReached) {
 TEST_F(ComputerTurn, TheReleaseHoldsThePullForADrawnTimeAndAlwaysStrikesAtFullPower) {
   gm().IsFirstCue = true;
   cue->startComputerAiming = {};  // only the release is studied here
+  // both seats strike with one cue, so every strike can be compared
+  BotInfo::SeatOpponentCue(false);
   std::set<int> holds;
   float firstSpeed = -1;
   for (std::uint64_t seed = 1; seed <= 4; ++seed) {

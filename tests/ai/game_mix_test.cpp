@@ -61,7 +61,7 @@ TEST_F(GameMixTest, TheFullPowerBreakNeverClipsAndStaysLively) {
 }
 
 TEST_F(GameMixTest, AWholeComputerMatchNeverClipsAndRegularPlayLeavesTheLimiterAlone) {
-  AutoplayMatch m = playAutoplayMatch(*engine, 1, 0, 1, {});
+  AutoplayMatch m = playAutoplayMatch(*engine, 1, 0, 3, {});
   ASSERT_TRUE(m.stopped.empty()) << m.stopped;
   ASSERT_NE(m.winner, 0);
   rt::MixReport r = render();

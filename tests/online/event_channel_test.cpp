@@ -43,6 +43,8 @@ struct LateOwner : MatchEventOwner {
     for (N c : codes) channel->RegisterEvent(c, handler);
   }
   int counterFixPositionMulti() const override { return counter; }
+  int left = 0;
+  void opponentLeftRoom() override { ++left; }
 };
 
 class EventChannel : public ::testing::Test {

@@ -104,18 +104,20 @@ TEST_F(Menu, ATableButtonChecksTheGoldAgainstItsFee) {
   notice.Show(false);
   engine->runFrames(30);
 
-  // exactly the fee: the match starts at that stake
+  // exactly the fee: the search starts at that stake; with no server the
+  // computer takes the seat, and the stake goes into the pot
   setGold(5000);
   EXPECT_FALSE(locked(2)) << "exactly the fee is enough";
   EXPECT_TRUE(locked(3));
   tap(table + "2");
   EXPECT_EQ(finding.back(), true);
-  ASSERT_TRUE(runUntilScene("Game"));
-  EXPECT_EQ(gm().payoutCoins, 5000);
+  EXPECT_TRUE(object("MatchingCanvas/Matching/Screen").activeInHierarchy());
+  ASSERT_TRUE(runUntilScene("Game", 40));
+  EXPECT_EQ(gm().payoutCoins, 10000) << "the pot holds both stakes";
   EXPECT_EQ(gm().tableNumber, 2);
   EXPECT_EQ(gm().RoomName(), RoomName::NewYork);
   EXPECT_TRUE(gm().offlineMode);
-  EXPECT_EQ(profile().GoldHave(), 5000u);
+  EXPECT_EQ(profile().GoldHave(), 0u);
 }
 
 TEST_F(Menu, PlayingTheComputerSetsUpTheMatch) {
@@ -127,7 +129,8 @@ TEST_F(Menu, PlayingTheComputerSetsUpTheMatch) {
   EXPECT_EQ(gm().GameMode(), GameMode::_8Ball);
   EXPECT_TRUE(gm().offlineMode && gm().roomOwner);
   EXPECT_EQ(StaticStrings::offlineModePlayer1Name, "Somchai สมชาย");
-  EXPECT_GT(gm().cuePower, 0) << "both sides have a cue";
+  EXPECT_EQ(gm().opponentCueIndex, 0) << "the computer plays MaCao with the Classic";
+  EXPECT_GT(gm().opponentCueForce, 0);
 
   setGold(20000);
   menu().playOffline(20000);

@@ -8,6 +8,7 @@
 #include "shell_fixture.h"
 #include "ui/audio_controller.h"
 #include "ui/main_menu_manager.h"
+#include "online/control_avatars.h"
 #include "ui/winner_controller_script.h"
 
 // The whole offline loop from the menu, pressed through the real buttons:
@@ -40,15 +41,22 @@ TEST_F(OfflineLoop, MenuTableMatchWinnerSceneAndBack) {
   EXPECT_NEAR(object("Canvas/Lobby/TablesPanel").transform().localPosition().x, 0, 0.5f);
   EXPECT_NEAR(object("Canvas/Lobby/TablesPanel/Tables/Table1").transform().localPosition().x, -300, 0.5f);
 
+  // no server: the search ends with the computer in the seat at 20 s, the
+  // stake goes into the pot, and the match starts
   tap("Canvas/Lobby/TablesPanel/Tables/Table0");
-  ASSERT_TRUE(runUntilScene("Game"));
+  EXPECT_TRUE(object("MatchingCanvas/Matching/Screen").activeInHierarchy());
+  engine->runFrames(19 * 60);
+  EXPECT_EQ(engine->activeSceneName(), "Menu");
+  EXPECT_FALSE(gm().controlAvatars->foundPlayer()) << "nobody is chosen before 20 s";
+  ASSERT_TRUE(runUntilScene("Game", 20));
   ASSERT_NE(gm().cueController, nullptr);
   EXPECT_TRUE(gm().offlineMode);
   EXPECT_EQ(gm().GameMode(), GameMode::_8Ball);
-  EXPECT_EQ(gm().payoutCoins, 200);
+  EXPECT_EQ(gm().payoutCoins, 400) << "the pot";
   EXPECT_EQ(gm().RoomName(), RoomName::MaCao);
-  EXPECT_EQ(profile().GoldHave(), gold) << "nothing is taken at the start of a match against the computer";
+  EXPECT_EQ(profile().GoldHave(), gold - 200) << "the stake is taken as the match starts";
   EXPECT_EQ(component<rt::Text>("Canvas/Player1/Name1").text, "Mia");
+  EXPECT_EQ(component<rt::Text>("Canvas/Player2/Name2").text, gm().nameOpponent()) << "the computer under its name";
 
   eightLeftForPlayerOne();
   strikeUp();
@@ -63,7 +71,7 @@ TEST_F(OfflineLoop, MenuTableMatchWinnerSceneAndBack) {
   EXPECT_EQ(controllers, 1) << "one click-sound controller, kept from the menu";
   ASSERT_NE(AudioController::Instance(), nullptr);
   EXPECT_EQ(gm().PlayerWon, Player::_1);
-  std::uint64_t bonus = WinnerControllerScript::OfflineBonus(200, gm().cueBonus);
+  std::uint64_t bonus = WinnerControllerScript::OfflineBonus(400, gm().cueBonus);
   EXPECT_EQ(profile().GoldHave(), gold + 200 + bonus);
   engine->runFrames(180);  // the count-ups
   EXPECT_EQ(component<rt::Text>("Canvas/MyPanel/Gold/Amount").text, GoldFormatUtils::GoldFormat(gold + 200 + bonus));

@@ -154,6 +154,83 @@ def promote_panel(path):
             obj("Caption", [rect((0.5, 1), None, (0.5, 0), (0, 4), (288, 40)),
                             text("MORE GAMES", 28, GOLD, 4, True, False, outline=2)])])])
 
+def matching_screen():
+    """The matching screen of a quick match (ControlAvatars): the player's frame on the left, the
+    spinning column of pictures on the right, the stakes running into the pot in the middle."""
+    M = "MatchingCanvas/Matching"
+    S = M + "/Screen"
+    tile = 230
+    pulse = lambda name: {"name": name, "loop": True, "keyframes": [{"property": "scale", "keys": [
+        {"time": 0, "value": [1, 1, 1]}, {"time": 0.6, "value": [1.04, 1.04, 1]}, {"time": 1.2, "value": [1, 1, 1]}]}]}
+    def frame(name, x, selector, move_out, kids):
+        return obj(name, [rect(pos=(x, 80), size=(320, 420)), {"type": "Animator", "states": [
+            pulse(selector),
+            {"name": move_out, "tweens": [{"tween": "moveLocal", "to": [x, 150, 0], "duration": 0.5, "ease": "outBack"},
+                                          {"tween": "scale", "to": 0.9, "duration": 0.5, "join": True}]}]}],
+            [obj("Frame", [rect(pos=(0, 50), size=(290, 290)), image("gold_frame", sliced=True)])] + kids)
+    def coins(name, x, state, to, coin, amount):
+        return obj(name, [rect(pos=(x, -260), size=(320, 96)), image("ui_panel", sliced=True, color="#0b1030"),
+                          {"type": "Animator", "states": [
+                              {"name": state, "tweens": [{"tween": "moveLocal", "to": to, "duration": 0.6, "ease": "outCubic"}]}]}], [
+            obj(coin, [rect((0, 0.5), None, (0.5, 0.5), (52, 0), (72, 72)), image("coin", aspect=True)]),
+            obj(amount, [rect((0, 0), (1, 1), (0, 0.5), (100, 0), (-120, 0)), text("0", 50, GOLD, 4, True, False)])])
+    tiles = [obj("Tile%d" % i, [rect(pos=(0, tile * i), size=(tile, tile)), image("avatar_%d" % i, aspect=True)])
+             for i in range(9)]
+    bubble_states = {"type": "Animator", "states": [
+        {"name": "ShowBubble", "tweens": [{"tween": "scale", "from": 0, "to": 1, "duration": 0.25, "ease": "outBack"}]},
+        {"name": "HideBubble", "tweens": [{"tween": "scale", "to": 0, "duration": 0.2}]}]}
+    screen = obj("Screen", [stretch(), image("menu_background", ray=True)], [
+        obj("Title", [rect((0.5, 1), None, (0.5, 0.5), (0, -110), (1400, 100)),
+                      text("QUICK MATCH", 76, GOLD, 4, True, False, outline=4)]),
+        obj("Notice", [rect((0.5, 1), None, (0.5, 0.5), (0, -200), (1400, 60)),
+                       text("Looking for an opponent at your stake...", 40, "#ffff00", 4, True, False, outline=2)]),
+        frame("MyFrame", -500, "MySelector", "MySelectorMoveOut", [
+            obj("Avatar", [rect(pos=(0, 50), size=(tile, tile)), image("avatar_0", aspect=True)]),
+            obj("Name", [rect(pos=(0, -150), size=(420, 64)), text("", 46, WHITE, 4, True, False, outline=2)])]),
+        frame("OpponentFrame", 500, "OpponentSelector", "OpponentFrameMoveOut", [
+            obj("Column", [rect(pos=(0, 50), size=(tile, tile)), {"type": "RectMask2D"}], [
+                obj("Tiles", [rect(pos=(0, 0), size=(tile, tile))], tiles)]),
+            obj("Name", [rect(pos=(0, -150), size=(420, 64)), text("", 46, WHITE, 4, True, False, outline=2)])]),
+        obj("Vs", [rect(pos=(0, 130), size=(300, 160)), text("VS", 120, WHITE, 4, True, False, outline=4),
+                   {"type": "Animator", "states": [{"name": "VsTextAnim", "tweens": [
+                       {"tween": "scale", "from": 1.6, "to": 1, "duration": 0.5, "ease": "outBack"}]}]}]),
+        coins("MyCoins", -1600, "OppontentCoins", [-500, -260, 0], "Coin", "Amount"),
+        coins("OpponentCoins", 1600, "MyCoinsA", [500, -260, 0], "Coin", "Amount"),
+        obj("Pot", [rect(pos=(0, -1000), size=(360, 110)), image("ui_panel", sliced=True, color="#3a2a05"),
+                    {"type": "Animator", "states": [
+                        {"name": "CoinsCenter", "tweens": [{"tween": "moveLocal", "to": [0, -260, 0], "duration": 0.6, "ease": "outCubic"}]}]}], [
+            obj("Label", [rect((0.5, 1), None, (0.5, 0), (0, 6), (300, 44)), text("POT", 34, SOFT, 4, True, False)]),
+            obj("Coin", [rect((0, 0.5), None, (0.5, 0.5), (56, 0), (80, 80)), image("coin", aspect=True)]),
+            obj("Amount", [rect((0, 0), (1, 1), (0, 0.5), (108, 0), (-128, 0)), text("0", 58, GOLD, 4, True, False)])]),
+        obj("Bubble", [rect(pos=(500, 360), size=(560, 110)), image("message_bubble", sliced=True), bubble_states], [
+            obj("Text", [stretch(16), text("", 32, "#1a2040", 4, True)])], active=False),
+        obj("LongWait", [rect((0.5, 0), None, (0.5, 0.5), (0, 260), (1100, 90)), image("ui_panel", sliced=True, color="#101a4acc"),
+                         {"type": "Button", "onClick": [call(M, "ControlAvatars", "hideLongTimeMessage")]}], [
+            obj("Text", [stretch(12), text("This is taking longer than usual. A player will be with you soon.", 32, WHITE, 4)])],
+            active=False),
+        obj("CantPlayNow", [rect(pos=(0, -60), size=(1000, 200)), image("ui_popup_frame", sliced=True)], [
+            obj("Text", [stretch(30), text("Your opponent can't play now. Looking for another player...", 40, WHITE, 4, True)])],
+            active=False),
+        button("Cancel", (0, 110), (340, 108), "CANCEL", [call(M, "ControlAvatars", "cancelMatching")], kind="secondary",
+               amin=(0.5, 0))], active=False)
+    return obj("Matching", [stretch(), {"type": "AudioSource", "clip": "sounds/click.wav", "volume": 0.5},
+                   {"type": "AudioSource", "clip": "sounds/rack.wav", "volume": 0.8},
+                   {"type": "AudioSource", "clip": "sounds/pocket_drop.wav", "volume": 0.8},
+                   {"type": "ControlAvatars", "speed": 60,
+                    "sprites": ["textures/avatar_%d.png" % i for i in range(9)],
+                    "avatars": [S + "/OpponentFrame/Column/Tiles/Tile%d" % i for i in range(9)],
+                    "noAvatarSprite": "textures/avatar_default_male.png",
+                    "opponentNameText": S + "/OpponentFrame/Name", "cancelGameButton": S + "/Cancel",
+                    "matchPlayersCanvas": S, "AvatarFrameMy": S + "/MyFrame", "AvatarFrameOpponent": S + "/OpponentFrame",
+                    "vsText": S + "/Vs", "centerCoins": S + "/Pot", "leftcoins": S + "/MyCoins", "rightCoins": S + "/OpponentCoins",
+                    "myCoinImage": S + "/MyCoins/Coin", "oppontentCoinImage": S + "/OpponentCoins/Coin",
+                    "myPayoutCoins": S + "/MyCoins/Amount", "oppontentPayoutCoins": S + "/OpponentCoins/Amount",
+                    "centerPayoutCoins": S + "/Pot/Amount", "vsTextpos": 130,
+                    "cantPlayNowOppo": S + "/CantPlayNow", "longTimeMessage": S + "/LongWait",
+                    "messageBubble": S + "/Bubble", "messageBubbleText": S + "/Bubble/Text", "_noticeText": S + "/Notice"},
+                   {"type": "SetMyData", "nameText": S + "/MyFrame/Name", "avatarImage": S + "/MyFrame/Avatar",
+                    "controlAvatars": M}], [screen])
+
 def menu():
     L = "Canvas/Lobby"
     P = "Popups"
@@ -188,7 +265,7 @@ def menu():
             # the game's name: title art the art kit draws from the application's settings
             # (1400 x 300 pixels, shown at 746 x 160)
             obj("Name", [rect((0, 0.5), None, (0, 0.5), (150, 0), (746, 160)), image("title_logo", aspect=True)])]),
-        mode_card("PlayCard", -340, "icon_computer", "PLAY", "Beat the computer for gold", "PLAY",
+        mode_card("PlayCard", -340, "icon_computer", "PLAY", "Play for gold at a stake table", "PLAY",
                   [call(L, "MainMenuManager", "ChangeLobby", 1)], "primary"),
         mode_card("PracticeCard", 340, "icon_practice", "PRACTICE", "Two players, one table", "PRACTICE",
                   [call("Menu", "InitMenuScript", "practiceMode")], "secondary"),
@@ -257,6 +334,8 @@ def menu():
 
     canvas = obj("Canvas", [{"type": "RectTransform"}, {"type": "Canvas", "sortingOrder": 0}], [
         obj("Background", [stretch(), image("menu_background")]), lobby, top])
+    # above the lobby, below the popups
+    matching = obj("MatchingCanvas", [{"type": "RectTransform"}, {"type": "Canvas", "sortingOrder": 5}], [matching_screen()])
 
     # ---- popups
     gift = popup("GiftPopup", {"type": "GiftPopup", "_showText": P + "/GiftPopup/Panel/Message",
@@ -384,12 +463,14 @@ def menu():
                   eco.chest_popup(K, P), eco.rating_popup(K, P), eco.reward_popup(K, P), notice_popup(P), exitp])
 
     menu_obj = obj("Menu", [{"type": "InitMenuScript", "menuCanvas": L + "/MainPanel", "tablesCanvas": L + "/TablesPanel",
+                             "matchPlayer": "MatchingCanvas/Matching", "MatchPlayersCanvas": "MatchingCanvas/Matching/Screen",
+                             "backButtonMatchPlayers": "MatchingCanvas/Matching/Screen/Cancel",
                              "gameTitle": L + "/MainPanel/Title", "changeDialog": C, "inputNewName": C + "/Panel/NameField",
                              "coinsText": "Canvas/TopBar/GoldPill/Gold",
                              "_NoticePopup": P + "/NoticePopup", "_GiftPopup": P + "/GiftPopup"}])
     return {"comment": "The menu: the main lobby and the table lobby, balances, name and avatar, and the popups. "
                        "Written by ui/scenes/make_scenes.py.",
-            "objects": [CAMERA, AUDIO, *eco.service_objects(K), canvas, popups, menu_obj]}
+            "objects": [CAMERA, AUDIO, *eco.service_objects(K), canvas, matching, popups, menu_obj]}
 
 def winner():
     W = "Winner"

@@ -74,6 +74,9 @@ RoomName InitMenuScript::RoomOfPayout(int payout) const {
 void InitMenuScript::takeCues() {
   GameManager& gm = GameManager::Instance();
   SeatProfileCues();
+  // the player plays with the cue in use; the other side with the room's
+  // computer cue, or in practice the same cue
+  BotInfo::SeatOpponentCue(gm.GameMode() == GameMode::_8Ball);
   // a new match starts with no pocket call pending, whatever the last one left
   gm.setIsTurnCallPocket(false);
   gm.calledPocket = true;

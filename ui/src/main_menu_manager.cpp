@@ -11,6 +11,7 @@
 #include "economy/gold_format.h"
 #include "match/game_manager.h"
 #include "match/static_strings.h"
+#include "online/control_avatars.h"
 #include "runtime/game_object.h"
 #include "runtime/input/input.h"
 #include "runtime/log.h"
@@ -64,6 +65,7 @@ void MainMenuManager::onEnable() {
   findingSub_.Join(SelectedTabluButtonClicked::OnUpdateFindingStatus, [this](bool v) { SetAnotherTabUsing(v); });
   cuePopupSub_.Join(ShopPopupInfoCueSpecific::OnUpdateShowingPopupStatus, [this](bool v) { SetAnotherTabUsing(v); });
   videoSub_.Join(AdsController::EventRewardComplete, [this](bool watched) { WatchVideoEnd(watched); });
+  matchingClosedSub_.Join(ControlAvatars::OnMatchingClosed, [this] { SetAnotherTabUsing(false); });
 }
 
 void MainMenuManager::onDisable() {
@@ -74,6 +76,7 @@ void MainMenuManager::onDisable() {
   findingSub_.Leave();
   cuePopupSub_.Leave();
   videoSub_.Leave();
+  matchingClosedSub_.Leave();
 }
 
 void MainMenuManager::start() {

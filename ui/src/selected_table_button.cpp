@@ -1,8 +1,10 @@
 #include "ui/selected_table_button.h"
 
 #include "economy/data_manager.h"
+#include "economy/profile_access.h"
 #include "match/game_manager.h"
 #include "match/static_strings.h"
+#include "online/control_avatars.h"
 #include "runtime/game_object.h"
 #include "runtime/log.h"
 #include "runtime/ui/button.h"
@@ -45,14 +47,19 @@ void SelectedTabluButtonClicked::startGame() {
   }
   OnUpdateFindingStatus.Raise(true);
   gm.tableNumber = tableNumber;
-  // Matchmaking (and its computer stand-in) arrives with online play; until
-  // then a table plays the computer at its stake.
-  if (InitMenuScript* menu = gm.initMenuScript) {
-    gm.setRoomName(menu->RoomOfPayout(fee));
-    gm.payoutCoins = fee;
-    menu->playOffline(fee);
-  } else {
-    rt::log::warn("table {}: no menu controller to start the match", tableNumber);
+  InitMenuScript* menu = gm.initMenuScript;
+  ControlAvatars* matching = gm.controlAvatars;
+  if (!menu || !matching) {
+    rt::log::warn("table {}: no matching screen in this scene to start the match", tableNumber);
     OnUpdateFindingStatus.Raise(false);
+    return;
   }
+  gm.resetAllData();
+  gm.setGameMode(GameMode::_8Ball);
+  gm.setRoomName(menu->RoomOfPayout(fee));
+  gm.payoutCoins = fee;
+  gm.setIsTurnCallPocket(false);
+  gm.calledPocket = true;
+  SeatProfilePlayer();
+  matching->startQuickMatch();
 }

@@ -6,6 +6,7 @@
 #include "match/game_manager.h"
 #include "match/lock_z_position.h"
 #include "match/spin_controller.h"
+#include "online/online_services.h"
 #include "runtime/engine.h"
 #include "runtime/log.h"
 #include "runtime/physics/collider.h"
@@ -105,6 +106,11 @@ void SpawnBallsScript::rack() {
     }
   }
   gm.balls = balls;
+  if (gm.roomOwner && !gm.offlineMode) {
+    std::vector<proto::Vec3> rack;
+    for (const rt::Vec3& p : rackPositions) rack.push_back({p.x, p.y, p.z});
+    RaiseRoomEvent(NameEventRaise::SpawnBallPosition, rack);
+  }
   if (!gm.roomOwner) {
     for (std::size_t i = 0; i < gm.initPositions.size() && gm.receivedInitPositions; ++i) {
       if (rt::GameObject* b = balls[i + 1]) {

@@ -1,11 +1,14 @@
 #include "match/cue_controller.h"
 
+#include <algorithm>
+
 #include "match/data_game_manager.h"
 #include "match/game_controller_script.h"
 #include "match/game_manager.h"
 #include "match/poted_balls_gui_controller.h"
 #include "match/shot_power_script.h"
 #include "match/spin_controller.h"
+#include "online/playfab_manager.h"
 #include "runtime/audio/audio_source.h"
 #include "runtime/engine.h"
 #include "runtime/input/input.h"
@@ -49,6 +52,14 @@ void CueController::start() {
     changeCueImage(gm.opponentCueIndex, gm.opponentCueForce, gm.opponentCueAim, gm.opponentCueTime);
   }
   if (gm.offlineMode && chatButton) chatButton->setActive(false);
+  if (!gm.offlineMode) {
+    // the stake goes into the pot as the table comes up, and the opponent
+    // hears that it did
+    if (PlayFabManager* session = gm.playfabManager) {
+      session->addCoinsRequest(-static_cast<std::int64_t>(std::max(gm.payoutCoins, 0)));
+      session->SendInfomationToOpponent();
+    }
+  }
   if (gm.coinsCount() < 200) DataGameManager::Instance().setShowGiftPopup(true);
 
   for (std::size_t i = 0; i < gm.audioSources.size() && i < sceneAudioSources.size(); ++i) {

@@ -4,6 +4,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "match/data_game_manager.h"
+#include "match/game_manager.h"
 #include "runtime/log.h"
 
 const std::vector<int> BotInfo::ListSpriteMale = {0, 2, 4, 5, 6, 7};
@@ -41,4 +43,41 @@ bool BotInfo::Load(const std::filesystem::path& file) {
   }
   table() = std::move(entries);
   return true;
+}
+
+int BotInfo::ComputerCueOfRoom(::RoomName room) {
+  switch (room) {
+    case ::RoomName::MaCao: return 0;
+    case ::RoomName::Paris: return 1;
+    case ::RoomName::NewYork: return 5;
+    case ::RoomName::Cairo: return 6;
+  }
+  return 0;
+}
+
+void BotInfo::SeatComputerCue(::RoomName room) {
+  GameManager& gm = GameManager::Instance();
+  auto cue = DataGameManager::Instance().GetCueProperties(ComputerCueOfRoom(room));
+  if (!cue) {
+    rt::log::warn("bots: the cue register has no cue {}; the computer keeps its cue", ComputerCueOfRoom(room));
+    return;
+  }
+  gm.opponentCueIndex = cue->Index;
+  gm.opponentCueForce = cue->Force;
+  gm.opponentCueAim = cue->Aim;
+  gm.opponentCueTime = cue->Time;
+  gm.opponentCueBonus = cue->Bonus;
+}
+
+void BotInfo::SeatOpponentCue(bool computer) {
+  GameManager& gm = GameManager::Instance();
+  if (computer) {
+    SeatComputerCue(gm.RoomName());
+    return;
+  }
+  gm.opponentCueIndex = gm.cueIndex;
+  gm.opponentCueForce = gm.cuePower;
+  gm.opponentCueAim = gm.cueAim;
+  gm.opponentCueTime = gm.cueTime;
+  gm.opponentCueBonus = gm.cueBonus;
 }

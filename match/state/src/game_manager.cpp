@@ -91,6 +91,8 @@ void GameManager::setCoinsCount(std::int32_t gold) {
 
 void GameManager::resetAllData() {
   readyToAnimateCoins = false;
+  opponentStartSeen = false;
+  opponentStakeTaken = false;
   opponentDisconnected = false;
   offlineMode = false;
   opponentActive = true;

@@ -29,6 +29,8 @@ class MatchEventOwner : public EventChannelOwner {
  public:
   /// Ball snapshots received in the shot being replayed; zero once it settled.
   virtual int counterFixPositionMulti() const = 0;
+  /// The other player left the room while the match runs.
+  virtual void opponentLeftRoom() = 0;
 };
 
 class BIRaiseEventManager : public rt::Behaviour {
@@ -66,6 +68,12 @@ class BIRaiseEventManager : public rt::Behaviour {
   /// does not have or a content its code does not carry is logged and dropped.
   void OnEventRaise(int code, const proto::Content& content, int senderId);
 
+  /// The other player left the room: handed on in turn behind the events it
+  /// sent before it went (the match controller's opponentLeftRoom, and
+  /// OnOpponentLeft for everyone else).
+  void QueueOpponentLeft();
+  static Notification<> OnOpponentLeft;
+
   /// Drops every waiting event and starts the dispatch afresh.
   void ResetEvent();
 
@@ -84,6 +92,8 @@ class BIRaiseEventManager : public rt::Behaviour {
     NameEventRaise code;
     proto::Content content;
     int sender;
+    // not an event: the other player left the room here
+    bool left = false;
   };
 
   rt::Routine _UpdateCustom();

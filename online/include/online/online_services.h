@@ -71,6 +71,7 @@ class OnlineServices {
   Notification<const proto::rt::Player&> OnPlayerJoined;
   Notification<const proto::rt::Player&, bool> OnPlayerLeft;
   Notification<const proto::Json&, int> OnPropertiesChanged;
+  Notification<const proto::Json&> OnRoomList;
   Notification<const net::Error&> OnRoomError;
 
  private:

@@ -12,12 +12,14 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "core/notification.h"
 #include "economy/profile_online_sync.h"
 #include "netclient/backend_client.h"
 #include "online/bi_raise_event_manager.h"
 #include "online/player_records.h"
+#include "protocol/realtime.h"
 #include "runtime/behaviour.h"
 
 class FacebookManager;
@@ -55,6 +57,12 @@ class PlayFabManager : public rt::Behaviour, public EventChannelOwner, public Pr
   bool LoadSceneMenuComplete = false;
   /// The opponent's cue arrived (matchmaking waits for it).
   bool opponentReady = false;
+  /// This device made the room it is in.
+  bool roomOwner = false;
+  bool isInMaster = false;
+  bool isInLobby = false;
+  /// The own stake run ended (the start waits for it).
+  bool imReady = false;
 
   /// Raised once the records are merged and the menu is on its way.
   static Notification<> OnRecordsMerged;
@@ -123,6 +131,25 @@ class PlayFabManager : public rt::Behaviour, public EventChannelOwner, public Pr
   /// Unhooks and destroys this session at once.
   void destroy();
 
+  // ---- matchmaking (playfab_matchmaking.cpp) ----
+  /// Joins a random open room at the stake, or makes one when none is open.
+  void JoinRoomAndStartGame();
+  /// Code 22: the own picture, gold and cue to the opponent.
+  void SendInfomationToOpponent();
+  /// Leaves the room when in one (the search and the match end there).
+  void leaveRoom();
+  bool inRoom() const;
+  /// Players in the room, this device included (0 outside a room).
+  int playersInRoom() const;
+  /// The other player's backend id, or "".
+  std::string opponentId() const;
+  /// The room's stake as its creator set it, or -1.
+  int roomPayout() const;
+  /// Looks for an older open room at the same stake while alone in our own.
+  void lookForOlderRoom();
+  /// The match has begun on this device (the game scene is up).
+  bool matchRunning() const;
+
   // ---- the event channel ----
   void RegisterEvent() override;
   bool OnEventSyncOpponentInfo(NameEventRaise code, const proto::Content& content, int sender);
@@ -165,6 +192,27 @@ class PlayFabManager : public rt::Behaviour, public EventChannelOwner, public Pr
   void onRoomConnected();
   void onRoomDisconnected(const std::string& reason);
   void unhook();
+  void hookRooms();
+  void unhookRooms();
+  void onCreatedRoom(const std::string& name);
+  void onJoinedRoom(const proto::rt::RoomInfo& room);
+  void onJoinRandomFailed(const net::Error& error);
+  void onJoinRoomFailed(const net::Error& error);
+  void onLeftRoom();
+  void onPlayerJoined(const proto::rt::Player& player);
+  void onPlayerLeft(const proto::rt::Player& player, bool dropped);
+  void onRoomList(const proto::Json& rooms);
+  void _CreateRoomWhenJoinFailed();
+  void lookUpOpponent(const std::string& id, bool joiner);
+  void opponentFound(bool refused);
+  rt::Routine waitAndStartGame();
+  bool startWaitRunning_ = false;
+  // a join or a room of the search is on its way
+  bool joinPending_ = false;
+  // a room to move to once ours is left (two players who searched at once)
+  std::string moveToRoom_;
+  std::uint64_t lookupGeneration_ = 0;
+  std::vector<std::uint64_t> roomSubs_;
 
   // Backend answers may arrive after this session is gone (a switch of user
   // in between): every callback holds this weakly and does nothing then.

@@ -87,4 +87,5 @@ class MainMenuManager : public rt::Behaviour {
   Subscription<std::uint64_t> goldSubs_[5];
   Subscription<std::uint64_t> gemSubs_[2];
   Subscription<bool> findingSub_, cuePopupSub_, videoSub_;
+  Subscription<> matchingClosedSub_;
 };

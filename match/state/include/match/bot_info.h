@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "match/enums.h"
+
 enum class Sex : int { Male = 0, Female = 1 };
 
 struct BotEntry {
@@ -25,4 +27,14 @@ class BotInfo {
   static const std::vector<BotEntry>& NameAndSex();
   static const std::vector<int> ListSpriteMale;
   static const std::vector<int> ListSpriteFemale;
+
+  /// The cue the computer plays with at a table: MaCao Classic, Paris Iron,
+  /// New York Wooden, Cairo Blue.
+  static int ComputerCueOfRoom(::RoomName room);
+  /// Puts that cue's attributes (from the cue register) in the opponent's
+  /// cue fields of the match record.
+  static void SeatComputerCue(::RoomName room);
+  /// The opponent's cue of an offline match: the computer's cue of the
+  /// match's room, or in practice the player's own cue in use.
+  static void SeatOpponentCue(bool computer);
 };

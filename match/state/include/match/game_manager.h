@@ -153,6 +153,12 @@ class GameManager {
   std::vector<std::vector<std::string>> friendsStatuses;
   bool inviteFriendActivated = false;
   bool readyToAnimateCoins = false;
+  /// The opponent's start of this match came (its cue at the end of matching,
+  /// or its rematch): an information message after it comes from its table.
+  bool opponentStartSeen = false;
+  /// The opponent's table is up and its stake taken (its information came
+  /// after its start): only then does a win pay the opponent's stake too.
+  bool opponentStakeTaken = false;
   bool Logged() const { return _logged; }
   void setLogged(bool v) { _logged = v; }
 
