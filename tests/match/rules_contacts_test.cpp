@@ -83,14 +83,19 @@ TEST_F(Contacts, TheWatchingDeviceCountsPotsButDecidesNothing) {
   EXPECT_FALSE(gm().firstBallTouched) << "first contacts are the shooter's";
   EXPECT_FALSE(gm().wasFault());
   pot(3, 1);
+  EXPECT_FALSE(lock(3).poted) << "while it watches, this table's pockets take nothing";
+  EXPECT_EQ(gm().solidPoted, 2);
+  // the shooter's snapshot shows the ball gone: it goes down here too
+  lock(3).potFromShooter();
   EXPECT_EQ(gm().solidPoted, 3) << "counted";
   EXPECT_FALSE(gm().validPot()) << "but never a legal pot";
   EXPECT_TRUE(lock(3).poted);
-  pot(0, 2);
-  EXPECT_EQ(gm().faultMessage, StaticStrings::potedCueBall);
+  lock(0).potFromShooter();
+  EXPECT_TRUE(gm().GetNewWhiteBallPosition()) << "the cue ball waits to be placed again";
   EXPECT_FALSE(gm().wasFault()) << "the watcher does not mark the shooter's foul";
-  pot(8, 4);
-  EXPECT_TRUE(gm().rawLost()) << "the eight after the break: the shooter's result event confirms or reverses it";
+  lock(8).potFromShooter();
+  EXPECT_TRUE(lock(8).poted);
+  EXPECT_FALSE(gm().rawLost() || gm().rawWon()) << "a result comes only from the shooter";
 }
 
 TEST_F(Contacts, WhenEveryShotIsCalledABallInTheWrongPocketIsNoLegalPotAndNoFoul) {

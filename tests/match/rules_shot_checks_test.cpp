@@ -145,9 +145,10 @@ TEST_F(Break, TheEightPottedOnTheBreakComesBackAtTheFootSpotOrShiftedTowardsTheH
     for (int k : {1, 2, 3, 4}) toCushion(k);
     pot(8, 4);
     EXPECT_FALSE(lock(8).poted) << "the eight is not lost on the break";
-    EXPECT_FALSE(ball(8).activeSelf());
+    EXPECT_FALSE(lock(8).ballActive) << "it drops into the pocket";
     EXPECT_FALSE(gm().rawLost());
-    engine->runFrames(10);
+    engine->runFrames(15);
+    EXPECT_FALSE(ball(8).activeSelf()) << "and waits off the table";
     cue->setTurnOffline(true);
     EXPECT_TRUE(gm().IsFirstCueDone());
     ASSERT_TRUE(ball(8).activeSelf()) << "back on the table at the next turn";

@@ -35,6 +35,7 @@ class JoiningDevice : public RulesTable {
     GameManager::Instance().offlineMode = false;
     GameManager::Instance().roomOwner = false;
     GameManager::Instance().setNameOpponent("Rival");
+    GameManager::Instance().opponentStakeTaken = true;  // the opponent's table is up
   }
 };
 

@@ -5,6 +5,7 @@
 // Its work is split over several files by topic (cue_*.cpp).
 
 #include <array>
+#include <deque>
 #include <functional>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "runtime/input/mouse_handler.h"
 #include "runtime/physics/physics.h"
 #include "match/strike_power.h"
+#include "online/bi_raise_event_manager.h"
 
 namespace rt {
 class LineRenderer;
@@ -29,7 +31,7 @@ class SpawnBallsScript;
 class CallPocketManager;
 class LockZPosition;
 
-class CueController : public rt::Behaviour, public rt::MouseHandler {
+class CueController : public rt::Behaviour, public rt::MouseHandler, public MatchEventOwner {
  public:
   // ---- scene references ----
   rt::GameObject* cue = nullptr;
@@ -114,6 +116,13 @@ class CueController : public rt::Behaviour, public rt::MouseHandler {
   /// may come in the same frame: a hard shot that drops the cue ball at once.
   std::function<void()> onStruck;
   std::function<void()> onShotOver;
+  /// Online, the watching side: the opponent's foul as it sent it, and a
+  /// result that came from the other side (its win or loss, or its leaving).
+  std::function<void(const std::string&)> onFoulReceived;
+  std::function<void(bool localWon)> onResultReceived;
+  /// Online, the watching side: the opponent's turn ended and this device's
+  /// next state has begun (its own turn, or watching again).
+  std::function<void()> onTurnReceived;
 
   // ---- aiming (cue_aim.cpp) ----
   /// One aiming step from the touch of this frame.
@@ -180,6 +189,46 @@ class CueController : public rt::Behaviour, public rt::MouseHandler {
   static constexpr float kHandClearance = 0.4f;
   static constexpr float kSpotClearance = 0.38f;
 
+  // ---- the opponent's shot, replayed (cue_replay.cpp) ----
+  /// Snapshots received and not yet applied.
+  std::deque<std::vector<rt::Vec3>> multiplayerDataArray;
+  int _counterFixPositionMulti = 0;
+  bool startMovement = false;
+  bool opponentShotStart = false;
+  bool canCount = false;
+  int fixedCounter = 0;
+  bool firstShotDone = false;
+  rt::Vec3 multiFirstShotPower, multiFirstShotDirection;
+  bool opponentResumed = false;
+  bool raisedSixEvent = false;
+  /// The opponent has struck and its shot is not judged yet (its final snapshot is to come).
+  bool watchingShot = false;
+  /// Balls the watched shot took off the table, by the snapshots (ball numbers, 0 the cue ball).
+  std::vector<int> watchedPots;
+
+  int counterFixPositionMulti() const override { return _counterFixPositionMulti; }
+  void opponentLeftRoom() override;
+  /// The replay step of a physics step (watching device).
+  void replayStep();
+  /// Puts the table as the shooter's snapshot has it; false (nothing changed)
+  /// for a snapshot no table can hold.
+  bool applySnapshot(const std::vector<rt::Vec3>& snapshot);
+  /// Whether a snapshot could come from a table: balls in play on the cloth,
+  /// the others only where potted balls go.
+  bool snapshotPlausible(const std::vector<rt::Vec3>& snapshot, std::string* why = nullptr) const;
+
+  // ---- in-match events (cue_events.cpp) ----
+  void RegisterEvent() override;
+  void removeOnEventCall();
+  /// The watcher reported its replay at rest: the shot is judged once the
+  /// balls here are at rest too.
+  bool judgePending = false;
+  /// The opponent's table is not up yet (its stake not taken): this side
+  /// waits with the clock stopped.
+  bool waitingForOpponentTable = false;
+  /// Whether the match has a result (nothing after it changes it).
+  static bool matchDecided();
+
   // ---- the strike (cue_strike.cpp) ----
   void shotMyTurn();
   void checkFirstCollision();
@@ -206,8 +255,18 @@ class CueController : public rt::Behaviour, public rt::MouseHandler {
   void update() override;
   void fixedUpdate() override;
   void onDestroy() override;
+  void onApplicationPause(bool paused) override;
 
  private:
+  bool handle(NameEventRaise code, const proto::Content& content);
+  void onFault(const std::string& message);
+  void onResult(bool localWon);
+  void judgeWhenAtRest();
+  void waitForOpponentTable();
+  void streamAiming();
+  rt::Quat lastSentRotation_;
+  bool rotationSent_ = false;
+  double tableWaitSince_ = -1;
   void playSceneSound(int audioName);
   // the common part of both turn starts of this device: spin reset, shot record cleared, shooting
   void startShooting();

@@ -65,6 +65,9 @@ class LockZPosition : public rt::Behaviour {
   void setBallMoved();
   rt::Routine showMessageWithDelay(float delay);
   void EnableBall() {}
+  /// The shooter's table potted this ball (its snapshot says so): it goes
+  /// down here the same way, counted as the watching device counts pots.
+  void potFromShooter();
   /// Puts the ball back in play as racked: not potted, visible, solid, its
   /// height frozen, nothing pending (tools that set up positions use it).
   void resetForPlay();

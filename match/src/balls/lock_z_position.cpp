@@ -192,6 +192,9 @@ void LockZPosition::handlePocket(rt::Collider& pocket) {
   // table after its drop and may pass through the pocket's trigger again.
   if (poted || !ballActive || pocketTag.find("Pot") == std::string::npos) return;
   GameManager& gm = GameManager::Instance();
+  // Online the shooter's table decides what drops: while this device
+  // watches, its balls go down when the shooter's snapshots say so.
+  if (!gm.offlineMode && !shooting()) return;
   const std::string& tag = gameObject().tag().name();
 
   playSound(kPocket, 0.4f);
@@ -292,10 +295,40 @@ void LockZPosition::potEight() {
     DisableBall(gameObject().tag().name());
     return;
   }
-  // on the break the eight waits off the table to be spotted again
-  gameObject().setActive(false);
+  // on the break the eight drops and waits off the table to be spotted again
   if (auto* shadow = gameObject().getComponent<FakeShadowController>()) shadow->ShowShadow(false);
   ballActive = false;
+  if (rigid) {
+    rigid->setConstraints(rt::RigidbodyConstraints::None);
+    rt::Vec3 v = rigid->velocity();
+    rigid->setVelocity({v.x, v.y, 5});
+  }
+  invoke(&LockZPosition::deactiveWhite, 0.2f);
+}
+
+void LockZPosition::potFromShooter() {
+  if (poted || !ballActive) return;
+  GameManager& gm = GameManager::Instance();
+  playSound(kPocket, 0.4f);
+  const std::string& tag = gameObject().tag().name();
+  if (isCueBall(gameObject())) {
+    gm.setGetNewWhiteBallPosition(true);
+    DisableWhiteBall();
+    return;
+  }
+  int n = numberOfTag(tag);
+  ShotLog::record({ShotEvent::Kind::Pot, n});
+  if (n != 8 && !firstBallPot) {
+    firstBallPot = true;
+    if (n >= 9 && !gm.noTypesPotedSolid) gm.noTypesPotedStriped = true;
+    if (n <= 7 && !gm.noTypesPotedStriped) gm.noTypesPotedSolid = true;
+  }
+  if (n == 8) {
+    potEight();
+    return;
+  }
+  countPot(n);
+  potObjectBall();
 }
 
 void LockZPosition::potObjectBall() {

@@ -6,6 +6,7 @@
 #include "match/game_manager.h"
 #include "match/lock_z_position.h"
 #include "match/spin_controller.h"
+#include "online/match_events.h"
 #include "online/online_services.h"
 #include "runtime/engine.h"
 #include "runtime/log.h"
@@ -150,7 +151,17 @@ void SpawnBallsScript::update() {
   CueController* cue = cueControllerScript;
   if (!cue) return;
   GameManager& gm = GameManager::Instance();
-  // the watching device's replay (online) is judged by the shooter; see the in-match events
+  // watching the opponent's shot: once the replay has caught up and every
+  // ball here is at rest, the shooter hears so and judges its shot
+  if (!cue->isServer && cue->opponentShotStart && !gm.offlineMode) {
+    if (allBallsAtRest() && updatesCount >= 11 && cue->multiplayerDataArray.empty()) {
+      cue->opponentShotStart = false;
+      match_events::raise(NameEventRaise::ShowCueLine);
+      updatesCount = 0;
+    } else {
+      ++updatesCount;
+    }
+  }
   updateCount = (updateCount + 1) % 10;
   if (updateCount != 0) return;
   if (!(cue->opponentBallsStoped || gm.offlineMode) || !cue->dataSent) return;
@@ -189,16 +200,31 @@ void SpawnBallsScript::fixedUpdate() {
 }
 
 void SpawnBallsScript::sendData() {
-  // the snapshot stream goes to the opponent once online play exists
   dd = snapshot();
+  std::vector<proto::Vec3> out;
+  out.reserve(dd.size());
+  for (const rt::Vec3& v : dd) out.push_back({v.x, v.y, v.z});
+  match_events::raise(NameEventRaise::SyncBallRunning, out);
 }
 
 void SpawnBallsScript::showLines() {
   GameManager& gm = GameManager::Instance();
+  CueController* cue = cueControllerScript;
+  bool online = !gm.offlineMode;
+  rt::Vec3 cuePos = cue && cue->cue ? cue->cue->transform().position() : rt::Vec3{};
+  proto::Vec3 at{cuePos.x, cuePos.y, cuePos.z};
   if (gm.wasFault()) {
     if (!gm.faultMessage.empty()) {
-      if (CueController* cue = cueControllerScript) cue->showBubble(gm.faultMessage);
+      if (cue) cue->showBubble(gm.faultMessage);
+      if (online) {
+        match_events::raise(NameEventRaise::FaultEvent, gm.faultMessage);
+        match_events::raise(NameEventRaise::SendCuePosition, at);
+      }
       gm.faultMessage.clear();
     }
+  } else if (gm.validPotsCount > 0) {
+    if (online && cue && cue->isServer) match_events::raise(NameEventRaise::OpponentTurnNoFault, at);
+  } else if (online) {
+    match_events::raise(NameEventRaise::SendCuePosition, at);
   }
 }

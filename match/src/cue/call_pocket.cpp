@@ -3,6 +3,7 @@
 #include "match/cue_controller.h"
 #include "match/game_controller_script.h"
 #include "match/game_manager.h"
+#include "online/match_events.h"
 #include "runtime/engine.h"
 #include "runtime/render/sprite_renderer.h"
 
@@ -21,6 +22,7 @@ void CallPocketButtonController::CallPocket() {
     button->setActive(false);
   }
   if (CueController* cue = gm.cueController) cue->ShowController();
+  if (!gm.offlineMode) match_events::raise(NameEventRaise::OpponentCallPocket, std::int32_t{potNumber - 1});
 }
 
 void CallPocketManager::CallPocket(int indexPocket) {

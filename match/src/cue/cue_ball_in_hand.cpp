@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "match/cue_controller.h"
+#include "online/match_events.h"
 #include "match/dont_go_throught_things.h"
 #include "match/fake_shadow_controller.h"
 #include "match/find_new_white_ball_position.h"
@@ -125,8 +126,11 @@ void CueController::getNewWhiteBallPosition(bool center) {
 void CueController::getNewBlackBallPosition() {
   GameManager& gm = GameManager::Instance();
   rt::GameObject* eight = gm.balls[8];
-  if (gm.IsFirstCueDone() || !eight || eight->tag().name() != "Ball8") return;
+  if (!eight || eight->tag().name() != "Ball8") return;
   auto* lock = eight->getComponent<LockZPosition>();
+  // only the eight that waits off the table since the break comes back; one
+  // potted later is down for good
+  if (lock && lock->poted) return;
   if (eight->activeSelf() && (!lock || lock->ballActive)) return;
   resetBody(*eight);
   float x = kFootSpotX;
@@ -153,6 +157,11 @@ void CueController::onMouseDown() {
   HideAllControllers();
   movingWhiteBall = true;
   if (!gm.ballsStriked && whiteBallLimits) whiteBallLimits->setActive(true);
+  if (!gm.offlineMode && isServer) {
+    match_events::raise(gm.ballsStriked ? NameEventRaise::MoveWhiteBallAfterStrike
+                                        : NameEventRaise::WhiteBallBeforeStrikeShowLimit,
+                        std::int32_t{1});
+  }
 }
 
 void CueController::onMouseDrag() {
@@ -174,6 +183,11 @@ void CueController::dragWhiteBallTo(rt::Vec3 world) {
   lastCorrectPosition = p;
   placeOnSpot(gameObject(), clearOfPockets({x, y, p.z}, r));
   if (anyBallInPlayWithin(transform().position(), kHandClearance)) placeOnSpot(gameObject(), lastCorrectPosition);
+  if (!gm.offlineMode && isServer) {
+    rt::Vec3 at = transform().position();
+    match_events::raiseAiming(NameEventRaise::OpponentMoveWhiteBall, proto::Vec3{at.x, at.y, at.z},
+                              gameObject().engine().time().time);
+  }
 }
 
 void CueController::onMouseUp() {
@@ -185,6 +199,7 @@ void CueController::onMouseUp() {
   moveBallHandToCueBall();
   if (whiteBallLimits) whiteBallLimits->setActive(false);
   showBallHand(true, true);
+  if (!gm.offlineMode && isServer) match_events::raise(NameEventRaise::StopMoveWhiteBallBeforeStrike, std::int32_t{1});
 }
 
 // ---------------------------------------------------------------- the probe

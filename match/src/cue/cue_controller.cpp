@@ -8,6 +8,7 @@
 #include "match/poted_balls_gui_controller.h"
 #include "match/shot_power_script.h"
 #include "match/spin_controller.h"
+#include "online/match_events.h"
 #include "online/playfab_manager.h"
 #include "runtime/audio/audio_source.h"
 #include "runtime/engine.h"
@@ -37,9 +38,7 @@ void CueController::playSceneSound(int audioName) {
   }
 }
 
-void CueController::awake() {
-  // the room event handlers are registered here once online play exists
-}
+void CueController::awake() { RegisterEvent(); }
 
 void CueController::start() {
   GameManager& gm = GameManager::Instance();
@@ -59,6 +58,9 @@ void CueController::start() {
       session->addCoinsRequest(-static_cast<std::int64_t>(std::max(gm.payoutCoins, 0)));
       session->SendInfomationToOpponent();
     }
+    match_events::clear();
+    // the first shot waits until the opponent's table is up and its stake taken
+    waitingForOpponentTable = !gm.opponentStakeTaken;
   }
   if (gm.coinsCount() < 200) DataGameManager::Instance().setShowGiftPopup(true);
 
@@ -127,6 +129,10 @@ bool CueController::pointerOverControls() const {
 
 void CueController::update() {
   GameManager& gm = GameManager::Instance();
+  if (!gm.offlineMode) {
+    waitForOpponentTable();
+    judgeWhenAtRest();
+  }
   if (rt::Input::getMouseButtonDown(0)) {
     // decided before this frame's aiming step, which must know whose touch it is
     rt::EventSystem* events = rt::EventSystem::current();
@@ -166,9 +172,11 @@ void CueController::update() {
       gameControllerScript->UpdateCircleHighlightBall(gm.ownSolids());
     }
   }
+  streamAiming();
 }
 
 void CueController::onDestroy() {
+  removeOnEventCall();
   // the shared record outlives the scene; it must not point at a controller that is gone
   GameManager& gm = GameManager::Instance();
   if (gm.cueController == this) gm.cueController = nullptr;
@@ -177,6 +185,7 @@ void CueController::onDestroy() {
 
 void CueController::fixedUpdate() {
   checkFirstCollision();
+  replayStep();
   shotMyTurn();
 }
 

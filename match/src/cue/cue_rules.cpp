@@ -9,6 +9,7 @@
 #include "match/poted_balls_gui_controller.h"
 #include "match/static_strings.h"
 #include "match/you_win_message.h"
+#include "online/match_events.h"
 #include "runtime/audio/audio_source.h"
 #include "runtime/engine.h"
 #include "runtime/render/sprite_renderer.h"
@@ -64,6 +65,7 @@ void CueController::checkShot() {
       }
     }
     showResultBanner(other);
+    if (!gm.offlineMode) match_events::raise(NameEventRaise::OpponentWon);
     return;
   }
   if (gm.iLost()) {
@@ -81,12 +83,14 @@ void CueController::checkShot() {
       }
     }
     showResultBanner(other);
+    if (!gm.offlineMode) match_events::raise(NameEventRaise::OpponentPoted8BallFault);
     return;
   }
 
   if (gm.ballsStriked || gm.validPot() || gm.ballTouchBeforeStrike.size() > 3) {
     if (gm.ballsStriked) checkBallsTypes(gm.wasFault(), true, false);
     gm.ballsStriked = true;
+    if (!gm.offlineMode) match_events::raise(NameEventRaise::BallStrikedCorrectly, std::int32_t{1});
     if (!gm.firstBallTouched) {
       gm.setWasFault(true);
       if (gm.faultMessage.empty()) gm.faultMessage = StaticStrings::faultCueBallDidntStrike;
@@ -102,6 +106,7 @@ void CueController::checkShot() {
     gm.setWasFault(true);
     gm.faultMessage = StaticStrings::invalidStrike;
     if (gm.IsFirstCue) gm.ballsStriked = true;
+    if (!gm.offlineMode) match_events::raise(NameEventRaise::BallStrikedCorrectly, std::int32_t{1});
     gm.ballTouchBeforeStrike.clear();
     getNewWhiteBallPosition(false);
     gm.setGetNewWhiteBallPosition(false);
@@ -117,6 +122,8 @@ void CueController::checkShot() {
       startCoroutine(setMyTurn(false));
     } else {
       setOpponentTurn();
+      rt::Vec3 c = cue ? cue->transform().position() : rt::Vec3{};
+      match_events::raise(NameEventRaise::SendCuePosition, proto::Vec3{c.x, c.y, c.z});
     }
   }
 }
@@ -130,8 +137,9 @@ void CueController::checkBallsTypes(bool fault, bool wasServer, bool setSolid) {
         gm.offlinePlayer1OwnSolid = gm.offlinePlayerTurn == 1;
         gm.setOwnSolids(true);
         if (potedBallsGUI) potedBallsGUI->showPotedBalls(gm.offlinePlayer1OwnSolid);
-      } else if (potedBallsGUI) {
-        potedBallsGUI->showPotedBalls(wasServer ? true : setSolid);
+      } else {
+        if (potedBallsGUI) potedBallsGUI->showPotedBalls(wasServer ? true : setSolid);
+        if (wasServer) match_events::raise(NameEventRaise::SyncTypeBall, false);
       }
     } else if (gm.noTypesPotedStriped && !gm.noTypesPotedSolid) {
       gm.playersHaveTypes = true;
@@ -139,8 +147,9 @@ void CueController::checkBallsTypes(bool fault, bool wasServer, bool setSolid) {
         gm.offlinePlayer1OwnSolid = gm.offlinePlayerTurn == 2;
         gm.setOwnSolids(false);
         if (potedBallsGUI) potedBallsGUI->showPotedBalls(gm.offlinePlayer1OwnSolid);
-      } else if (potedBallsGUI) {
-        potedBallsGUI->showPotedBalls(wasServer ? false : setSolid);
+      } else {
+        if (potedBallsGUI) potedBallsGUI->showPotedBalls(wasServer ? false : setSolid);
+        if (wasServer) match_events::raise(NameEventRaise::SyncTypeBall, true);
       }
     }
   }

@@ -9,6 +9,7 @@
 #include "match/game_controller_script.h"
 #include "match/game_manager.h"
 #include "match/strike.h"
+#include "online/match_events.h"
 #include "runtime/audio/audio_source.h"
 #include "runtime/engine.h"
 #include "runtime/physics/rigidbody.h"
@@ -60,7 +61,13 @@ void CueController::shotMyTurn() {
   myRigidbody->addForceAtPosition(force, point, rt::ForceMode::Impulse);
 
   ballsInMovement = true;
+  // the shot was released on this device (the computer's too): its snapshots go out
+  canRun = true;
   gm.setHasCueInHand(false);
+  if (!gm.offlineMode) {
+    match_events::raise(NameEventRaise::SyncCueShot,
+                        std::vector<proto::Vec3>{{force.x, force.y, force.z}, {point.x, point.y, point.z}});
+  }
   HideAllControllers();
   gm.stopTimer = true;
   dataSent = true;

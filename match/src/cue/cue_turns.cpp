@@ -10,6 +10,7 @@
 #include "match/game_manager.h"
 #include "match/shot_power_script.h"
 #include "match/spin_controller.h"
+#include "online/match_events.h"
 #include "runtime/engine.h"
 #include "runtime/render/text.h"
 #include "runtime/tween/animator.h"
@@ -149,6 +150,7 @@ rt::Routine CueController::setMyTurn(bool showTurnMessage) {
   hideCalledPockets();
   gm.calledPocket = true;
   bool cleared = (gm.ownSolids() && gm.solidPoted > 6) || (!gm.ownSolids() && gm.stripedPoted > 6);
+  gm.setIsTurnCallPocket(gm.callPocketAll || (gm.callPocketBlack && cleared));
   if (gm.callPocketAll || (gm.callPocketBlack && cleared)) {
     gm.calledPocket = false;
     HideAllControllers();
@@ -176,6 +178,13 @@ void CueController::setOpponentTurn() {
   setCuePictureShown(true);
   invoke(&CueController::ShowAllControllers, 0.25f);
   isServer = false;
+  // nothing of an earlier replay reaches the shot to come
+  multiplayerDataArray.clear();
+  startMovement = false;
+  fixedCounter = 0;
+  watchingShot = false;
+  judgePending = false;
+  match_events::clear();
   if (ShotPowerIndicator && ShotPowerIndicator->anim) ShotPowerIndicator->anim->play("ShotPowerAnimation");
   if (gameControllerScript) gameControllerScript->resetTimers(2, true);
 }

@@ -7,6 +7,7 @@
 #include "match/cue_controller.h"
 #include "match/game_controller_script.h"
 #include "match/game_manager.h"
+#include "online/match_events.h"
 #include "runtime/engine.h"
 #include "runtime/input/input.h"
 #include "runtime/physics/collider.h"
@@ -96,6 +97,11 @@ void ShotPowerScript::update() {
     float room = toTarget.magnitude();
     float slide = std::min((initialPos.y - newY) * 0.5f, room);
     if (room > 0) cueMain->transform().setPosition(initMainCuePos + toTarget / room * slide);
+    if (!GameManager::Instance().offlineMode) {
+      rt::Vec3 at = cueMain->transform().position();
+      match_events::raiseAiming(NameEventRaise::SyncCuePositionShot, proto::Vec3{at.x, at.y, at.z},
+                                gameObject().engine().time().time);
+    }
   }
   setIndicatorColor();
 }

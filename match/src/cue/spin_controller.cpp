@@ -2,6 +2,7 @@
 
 #include "match/cue_controller.h"
 #include "match/game_manager.h"
+#include "online/match_events.h"
 #include "runtime/engine.h"
 #include "runtime/input/input.h"
 #include "runtime/log.h"
@@ -80,6 +81,9 @@ void SpinController::dragTo(rt::Vec3 worldPoint) {
   rt::Vec3 local = initialPosCircle2 + rt::Vec3(p.x - initialPos.x, p.y - initialPos.y, 0);
   circle2->transform().setLocalPosition({local.x, local.y, initialPosCircle2.z});
   rt::Vec3 c2 = circle2->transform().localPosition();
+  if (!GameManager::Instance().offlineMode) {
+    match_events::raiseAiming(NameEventRaise::CueSpinSync, proto::Vec3{c2.x, c2.y, c2.z}, gameObject().engine().time().time);
+  }
   cueControllerScript->trickShotAdd = {0, -(c2.x - initialPosStart.x) / kOffsetDivisor,
                                        -(c2.y - initialPosStart.y) / kOffsetDivisor};
 }

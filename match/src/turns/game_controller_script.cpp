@@ -8,6 +8,7 @@
 #include "match/cue_controller.h"
 #include "match/data_game_manager.h"
 #include "match/game_manager.h"
+#include "online/match_events.h"
 #include "match/lock_z_position.h"
 #include "match/logic_controller.h"
 #include "match/shot_power_script.h"
@@ -134,7 +135,10 @@ void GameControllerScript::clockOneRanOut() {
   if (gm.offlineMode) {
     if (cue) cue->timeOutOffline("You " + StaticStrings::runOutOfTime);
   } else {
+    rt::Vec3 c = cue && cue->cue ? cue->cue->transform().position() : rt::Vec3{};
+    match_events::raise(NameEventRaise::SendCuePosition, proto::Vec3{c.x, c.y, c.z});
     gm.faultMessage = StaticStrings::runOutOfTime;
+    match_events::raise(NameEventRaise::FaultEvent, gm.faultMessage);
   }
   if (shotPowerScript) {
     shotPowerScript->deactivateDone = true;
@@ -175,10 +179,11 @@ void GameControllerScript::_ClockShow(int currentTimer) {
 void GameControllerScript::resetTimers(int currentTimer, bool showMessageBool) {
   GameManager& gm = GameManager::Instance();
   CueController* cue = cueControllerScript;
-  if (!gm.IsFirstCueDone()) {
-    if (cue) cue->getNewBlackBallPosition();
-    gm.setIsFirstCueDone(true);
-  }
+  if (cue) cue->_counterFixPositionMulti = 0;
+  // the eight that went down on the break comes back now (online the watching
+  // device heard the break was over before this turn began)
+  if (cue) cue->getNewBlackBallPosition();
+  if (!gm.IsFirstCueDone()) gm.setIsFirstCueDone(true);
   stopSound();
   timeSoundsStarted = false;
   setClockFill(1, 1);
