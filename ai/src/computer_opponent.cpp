@@ -15,10 +15,16 @@ bool& bothSeats() {
   static bool on = false;
   return on;
 }
+bool& onlineSeat() {
+  static bool on = false;
+  return on;
+}
 }  // namespace
 
 void ComputerOpponent::setPlaysBothSeats(bool on) { bothSeats() = on; }
 bool ComputerOpponent::playsBothSeats() { return bothSeats(); }
+void ComputerOpponent::setPlaysOnlineSeat(bool on) { onlineSeat() = on; }
+bool ComputerOpponent::playsOnlineSeat() { return onlineSeat(); }
 
 void ComputerOpponent::takeTable() {
   GameManager& gm = GameManager::Instance();
@@ -62,9 +68,22 @@ bool ComputerOpponent::seatOneWaiting() const {
   return !gm.ToTurnAI() && !CueControllerAI::releaseRunning() && !ProOpponent::releaseRunning();
 }
 
+bool ComputerOpponent::onlineSeatWaiting() const {
+  GameManager& gm = GameManager::Instance();
+  const CueController& cue = *cue_;
+  if (gm.offlineMode || gm.GameMode() != GameMode::_8Ball || gm.rawWon() || gm.rawLost()) return false;
+  if (!cue.isServer || cue.ballsInMovement || cue.dataSent || cue.shouldShot || cue.isAITurn || cue.movingWhiteBall ||
+      cue.waitingForOpponentTable || !gm.opponentActive)
+    return false;
+  // a turn that waits for its pocket call is the computer's to call
+  if (!gm.calledPocket && !gm.IsTurnCallPocket()) return false;
+  return !gm.ToTurnAI() && !CueControllerAI::releaseRunning();
+}
+
 void ComputerOpponent::update() {
   // the demo plays player 1's turns through the same request as the computer's own
-  if (!bothSeats() || !cue_ || !seatOneWaiting()) return;
+  bool mine = (bothSeats() && cue_ && seatOneWaiting()) || (onlineSeat() && cue_ && onlineSeatWaiting());
+  if (!mine) return;
   takeTable();
   GameManager::Instance().setToTurnAI(true);
 }

@@ -80,6 +80,12 @@ std::string usageText() {
          "                        show) or aborted (a video stops half-way); kept\n"
          "  --store-payments P    the game's own store from now on: accept or decline\n"
          "                        payments; kept\n"
+         "  --online              with --headless --autoplay --server: log in, take a seat at\n"
+         "                        --table through matchmaking (a person, or the computer after\n"
+         "                        20 s) and let the computer play this device's seat; every\n"
+         "                        shot and match is printed as JSON naming players by their ids\n"
+         "  --time-scale K        a headless client of a server runs K times faster than real\n"
+         "                        time (1-8; for tests whose clients all use the same K)\n"
          "  --help                show this text\n"
          "  --version             show the version\n";
 }
@@ -132,6 +138,12 @@ ParseResult parseCommandLine(const std::vector<std::string>& args) {
          cl.matches = static_cast<int>(n);
          return {};
        }},
+      {"--time-scale", [&](const std::string& v) -> std::string {
+         std::uint64_t n = 0;
+         if (!parseUnsigned(v, n) || n < 1 || n > 8) return "--time-scale needs a whole number 1-8, got '" + v + "'";
+         cl.timeScale = static_cast<double>(n);
+         return {};
+       }},
       {"--server", [&](const std::string& v) -> std::string {
          if (v.empty()) return "--server needs an address such as http://127.0.0.1:7480";
          cl.server = v;
@@ -146,7 +158,7 @@ ParseResult parseCommandLine(const std::vector<std::string>& args) {
       {"--help", &cl.help}, {"-h", &cl.help}, {"--version", &cl.version}, {"--headless", &cl.headless}, {"--break", &cl.breakShot},
       {"--frame-loop", &cl.frameLoop},
       {"--vs-computer", &cl.vsComputer}, {"--autoplay", &cl.autoplay}, {"--summary", &cl.summary},
-      {"--offline", &cl.offline}};
+      {"--offline", &cl.offline}, {"--online", &cl.online}};
 
   for (std::size_t i = 0; i < args.size(); ++i) {
     std::string arg = args[i];
@@ -169,5 +181,7 @@ ParseResult parseCommandLine(const std::vector<std::string>& args) {
     }
     if (std::string e = h->second(value); !e.empty()) return {std::nullopt, e};
   }
+  if (cl.online && (!cl.autoplay || !cl.headless || cl.server.empty() || cl.offline))
+    return {std::nullopt, "--online plays with --headless --autoplay --server URL (see pool --help)"};
   return {cl, {}};
 }

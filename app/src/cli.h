@@ -52,6 +52,12 @@ struct CommandLine {
   std::string ads;
   /// The local store's payments from now on: "accept" or "decline" (stored).
   std::string storePayments;
+  /// With --autoplay --headless --server: take a seat through matchmaking
+  /// and let the computer play this device's seat.
+  bool online = false;
+  /// A headless client of a server runs this many times faster than real
+  /// time (tests that start every client with the same scale).
+  double timeScale = 1;
 };
 
 struct ParseResult {

@@ -18,6 +18,7 @@
 #include "simulate_command.h"
 #include "state_probe.h"
 #include "autoplay_command.h"
+#include "online_autoplay_command.h"
 #include "runtime/device.h"
 #include "runtime/engine.h"
 #include "runtime/log.h"
@@ -122,13 +123,14 @@ int runGame(const CommandLine& options, const std::string& programPath) {
     return 2;
   }
   // the flags that start a match straight away play offline
-  bool straightToTable = options.vsComputer || options.autoplay || options.breakShot || !options.simulate.empty();
+  bool straightToTable =
+      options.vsComputer || (options.autoplay && !options.online) || options.breakShot || !options.simulate.empty();
   std::string scene = !options.scene.empty() ? options.scene : (straightToTable ? kTableScene : kStartScene);
   if (windowed) {
     config.clock = std::make_unique<rt::RealClock>();
   } else if (OnlineServices::Instance().configured() && options.screenshot.empty() && !straightToTable) {
     // a headless client of a server lives in the server's time
-    config.clock = std::make_unique<rt::PacedClock>();
+    config.clock = std::make_unique<rt::PacedClock>(1.0 / 60.0, options.timeScale);
   }
   if (AdsMode mode; ParseAdsMode(options.ads, mode)) LocalAds::SetMode(mode);
   if (!options.storePayments.empty()) LocalStore::SetPaymentsAccepted(options.storePayments == "accept");
@@ -191,6 +193,7 @@ int runGame(const CommandLine& options, const std::string& programPath) {
     SDL_Quit();
     return code;
   };
+  if (options.autoplay && options.online) return finish(runOnlineAutoplayCommand(engine, options.table, options.matches, std::cout));
   if (options.autoplay) {
     AutoplayOutput output = options.summary ? AutoplayOutput::Summary : AutoplayOutput::Json;
     AutoplaySeats seats;

@@ -186,8 +186,11 @@ void PlayFabManager::onLeftRoom() {
   roomOwner = false;
   GameManager& gm = GameManager::Instance();
   gm.roomOwner = false;
-  // a match against the computer plays on without the room it left at 18 s
-  if (!(gm.offlineMode && matchRunning())) gm.resetAllData();
+  // A match (or its result) outlives the room: the winner scene needs what the
+  // match knew and resets it when the player leaves; a match against the
+  // computer plays on without the room it left at 18 s.
+  const std::string& scene = gameObject().engine().activeSceneName();
+  if (scene != kGameScene && scene != "Winner") gm.resetAllData();
   if (!moveToRoom_.empty()) {
     std::string name = std::exchange(moveToRoom_, {});
     ControlAvatars* screen = matchingScreen();

@@ -10,6 +10,8 @@
 #include "match/data_game_manager.h"
 #include "match/game_manager.h"
 #include "match/static_strings.h"
+#include "online/online_services.h"
+#include "online/playfab_manager.h"
 #include "runtime/audio/audio_source.h"
 #include "runtime/engine.h"
 #include "runtime/input/input.h"
@@ -81,9 +83,7 @@ void WinnerControllerScript::start() {
   if (gm.offlineMode) {
     _StartOffline();
   } else {
-    // the online result (stake taken at the start, prize doubled, rematch
-    // and quick chat) arrives with online play
-    rt::log::warn("winner scene: an online match has no winner screen yet");
+    _StartOnline();
   }
   canLeaveByEscape = true;
   DataGameManager::Instance().setShowGiftPopup(DataManager::Instance().GoldHave() <= kGiftGoldAtMost);
@@ -153,6 +153,64 @@ void WinnerControllerScript::_StartOffline() {
   }
 }
 
+std::uint64_t WinnerControllerScript::OnlinePrize(std::uint64_t payout, bool opponentStakeTaken) {
+  return opponentStakeTaken ? 2 * payout : payout;
+}
+
+std::uint64_t WinnerControllerScript::OnlineBonus(std::uint64_t payout, int cueBonus, bool opponentStakeTaken) {
+  if (cueBonus <= 0 || !opponentStakeTaken) return 0;
+  return payout * static_cast<std::uint64_t>(cueBonus) / 100;
+}
+
+void WinnerControllerScript::_StartOnline() {
+  if (isGameScene) return;
+  GameManager& gm = GameManager::Instance();
+  DataManager& profile = DataManager::Instance();
+  if (net::RoomClient* room = OnlineServices::Instance().room(); room && room->connected()) room->setBackgroundTimeout(0);
+  setActive(shareButton, false);
+  rematchRequest = false;
+  sentRematch = false;
+  std::uint64_t payout = gm.payoutCoins > 0 ? static_cast<std::uint64_t>(gm.payoutCoins) : 0;
+  // The pot holds what was staked: both stakes once the opponent's table took
+  // its own, else only this player's (an opponent gone before that paid nothing in)
+  std::uint64_t prize = OnlinePrize(payout, gm.opponentStakeTaken);
+  std::uint64_t bonus = OnlineBonus(payout, gm.cueBonus, gm.opponentStakeTaken);
+  bool won = gm.rawWon() && !gm.rawLost();
+  if (won) {
+    playOn(myObject);
+    playSound(0);
+    profile.IncreaseMatchWon();
+    profile.AddGoldShowRatingPopup(prize);
+    profile.AddGold(prize + bonus);
+  } else {
+    std::uint64_t oppoBonus = payout * static_cast<std::uint64_t>(std::max(gm.opponentCueBonus, 0)) / 100;
+    gm.coinsCountOpponent += static_cast<int>(std::min<std::uint64_t>(oppoBonus, 1u << 30));
+    playOn(opponentObject);
+    playSound(1);
+  }
+  rt::log::info("winner scene: {} the online match; the prize {} and the bonus {}", won ? "won" : "lost", prize, bonus);
+  if (profile.GoldHave() < payout || gm.playerDisconnected || opponentExitRoom ||
+      gm.coinsCountOpponent < static_cast<int>(payout))
+    setActive(rematchButton, false);
+  if (myImage && !gm.avatarMy.empty()) myImage->sprite = gm.avatarMy;
+  if (oppoImage && !gm.avatarOpponent.empty()) oppoImage->sprite = gm.avatarOpponent;
+  setText(myName, gm.nameMy());
+  setText(oppoText, gm.nameOpponent());
+  setText(_myGoldText, GoldFormatUtils::GoldFormat(profile.GoldHave()));
+  _GoldOfBot = static_cast<std::uint64_t>(std::max(gm.coinsCountOpponent, 0));
+  setText(_oppoGoldText, GoldFormatUtils::GoldFormat(_GoldOfBot));
+  setText(prizeText, GoldFormatUtils::GoldFormat(prize));
+  setText(_goldBonusText, std::to_string(bonus));
+  setText(_oppoGoldBonusText, std::to_string(bonus));
+  startCoroutine(_EffectGold(prizeText, prize, 0, 0));
+  if (won) {
+    std::uint64_t gold = profile.GoldHave();
+    startCoroutine(_EffectGold(_myGoldText, gold >= prize ? gold - prize : 0, gold, 0));
+  } else {
+    startCoroutine(_EffectGold(_oppoGoldText, _GoldOfBot, _GoldOfBot + prize, 0));
+  }
+}
+
 rt::Routine WinnerControllerScript::_EffectGold(rt::Text* text, std::uint64_t goldNow, std::uint64_t goldLater,
                                                float timeWait) {
   co_await rt::WaitForSeconds{timeWait + 1.0f};
@@ -214,6 +272,15 @@ void WinnerControllerScript::loadMenuScene() {
   AudioController::Play(0);
   rt::log::info("Timeout 6");
   GameManager& gm = GameManager::Instance();
+  if (!gm.offlineMode) {
+    if (net::RoomClient* room = OnlineServices::Instance().room(); room && room->connected()) room->setBackgroundTimeout(0);
+    rt::log::info("Raise {}", ToString(NameEventRaise::ExitRoom));
+    if (!gm.playerDisconnected) RaiseRoomEvent(NameEventRaise::ExitRoom, std::int32_t{1});
+    if (PlayFabManager* session = gm.playfabManager) {
+      session->leaveRoom();
+      session->roomOwner = false;
+    }
+  }
   gm.roomOwner = false;
   gm.resetAllData();
   BIWebServiceCustom::LoadScene(GameScene::Menu);

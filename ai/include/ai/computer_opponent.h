@@ -14,6 +14,9 @@ class ComputerOpponent : public rt::Behaviour {
   /// Demo switch: the computer plays player 1's turns too.
   static void setPlaysBothSeats(bool on);
   static bool playsBothSeats();
+  /// Online: the computer plays this device's seat (headless online play).
+  static void setPlaysOnlineSeat(bool on);
+  static bool playsOnlineSeat();
 
   /// Rebuilds the legal list for the shooter about to play (the rest handler's hook).
   static void takeTable();
@@ -25,4 +28,5 @@ class ComputerOpponent : public rt::Behaviour {
  private:
   CueController* cue_ = nullptr;
   bool seatOneWaiting() const;
+  bool onlineSeatWaiting() const;
 };

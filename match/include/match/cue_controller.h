@@ -123,6 +123,8 @@ class CueController : public rt::Behaviour, public rt::MouseHandler, public Matc
   /// Online, the watching side: the opponent's turn ended and this device's
   /// next state has begun (its own turn, or watching again).
   std::function<void()> onTurnReceived;
+  /// Online, the shooting side: its shot was judged (result, balls placed, turn given).
+  std::function<void()> onShotJudged;
 
   // ---- aiming (cue_aim.cpp) ----
   /// One aiming step from the touch of this frame.
@@ -214,8 +216,9 @@ class CueController : public rt::Behaviour, public rt::MouseHandler, public Matc
   /// for a snapshot no table can hold.
   bool applySnapshot(const std::vector<rt::Vec3>& snapshot);
   /// Whether a snapshot could come from a table: balls in play on the cloth,
-  /// the others only where potted balls go.
-  bool snapshotPlausible(const std::vector<rt::Vec3>& snapshot, std::string* why = nullptr) const;
+  /// none potted here back in play; when it is being applied, every ball it
+  /// takes off the table is at a pocket here.
+  bool snapshotPlausible(const std::vector<rt::Vec3>& snapshot, bool applying, std::string* why = nullptr) const;
 
   // ---- in-match events (cue_events.cpp) ----
   void RegisterEvent() override;

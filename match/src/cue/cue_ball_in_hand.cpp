@@ -29,7 +29,10 @@ bool anyObjectBallWithin(rt::Vec3 at, float distance, int except = -1) {
   for (int k = 1; k <= 15; ++k) {
     if (k == except) continue;
     rt::GameObject* b = gm.balls[static_cast<std::size_t>(k)];
-    if (!b) continue;
+    auto* lock = b ? b->getComponent<LockZPosition>() : nullptr;
+    // a potted ball below the table or in the rail blocks no spot (and lies
+    // differently on each device of an online match)
+    if (!b || (lock && !lock->ballActive)) continue;
     rt::Vec3 p = b->transform().position();
     if (rt::Vec2::distance({p.x, p.y}, {at.x, at.y}) < distance) return true;
   }
@@ -110,7 +113,6 @@ void CueController::moveBallHandToCueBall() {
 void CueController::getNewWhiteBallPosition(bool center) {
   resetBody(gameObject());
   float x = center ? 0.0f : kHeadSpotX;
-  // every object ball counts here, on the table or not
   while (anyObjectBallWithin({x, kSpotY, kBallZ}, kSpotClearance)) x -= 0.1f;
   placeOnSpot(gameObject(), {x, kSpotY, kBallZ});
   if (auto* lock = gameObject().getComponent<LockZPosition>()) {

@@ -123,7 +123,7 @@ bool CueController::handle(N code, const proto::Content& content) {
       if (!watching || !watchingShot) return refuse(code, "no shot of the opponent runs"), false;
       auto snapshot = vecs(content);
       std::string why;
-      if (!snapshotPlausible(snapshot, &why)) return refuse(code, why.c_str()), false;
+      if (!snapshotPlausible(snapshot, false, &why)) return refuse(code, why.c_str()), false;
       multiplayerDataArray.push_back(std::move(snapshot));
       _counterFixPositionMulti += 1;
       gm.stopTimer = true;
@@ -141,7 +141,7 @@ bool CueController::handle(N code, const proto::Content& content) {
       if (!watching || !watchingShot) return refuse(code, "no shot of the opponent runs"), false;
       auto snapshot = vecs(content);
       std::string why;
-      if (!snapshotPlausible(snapshot, &why)) return refuse(code, why.c_str()), false;
+      if (!snapshotPlausible(snapshot, false, &why)) return refuse(code, why.c_str()), false;
       // the shooter's final snapshot is the truth: the table takes it at once,
       // before the turn that follows is handled
       multiplayerDataArray.clear();
@@ -173,11 +173,14 @@ bool CueController::handle(N code, const proto::Content& content) {
       cue->transform().setPosition(vec(std::get<proto::Vec3>(content)));
       return true;
     case N::SendCuePosition:
-      if (!watching || watchingShot || matchDecided()) return refuse(code, "the turn is not the opponent's to give"), false;
+      // a second copy after the turn was taken finds this device shooting
+      if (!watching) return false;
+      if (watchingShot || matchDecided()) return refuse(code, "the turn is not the opponent's to give"), false;
       if (cue) cue->transform().setPosition(vec(std::get<proto::Vec3>(content)));
       gameObject().setActive(true);
       startCoroutine(setMyTurn(true));
       if (gameControllerScript) gameControllerScript->UpdateCircleHighlightBall(gm.ownSolids());
+      if (onTurnReceived) onTurnReceived();
       return true;
     case N::ShowCueLine:
       if (!isServer || !dataSent || opponentBallsStoped || judgePending) return false;
@@ -192,6 +195,7 @@ bool CueController::handle(N code, const proto::Content& content) {
       if (cue) cue->transform().setPosition(vec(std::get<proto::Vec3>(content)));
       setOpponentTurn();
       if (gameControllerScript) gameControllerScript->HideCircleHighlightBall();
+      if (onTurnReceived) onTurnReceived();
       return true;
     case N::FaultEvent:
       if (!watching || watchingShot || matchDecided()) return refuse(code, "no foul of the opponent to take"), false;

@@ -45,7 +45,7 @@ bool nearAPocket(const rt::Vec3& p) {
 
 }  // namespace
 
-bool CueController::snapshotPlausible(const std::vector<rt::Vec3>& s, std::string* why) const {
+bool CueController::snapshotPlausible(const std::vector<rt::Vec3>& s, bool applying, std::string* why) const {
   GameManager& gm = GameManager::Instance();
   auto fail = [&](std::string text) {
     if (why) *why = std::move(text);
@@ -60,7 +60,9 @@ bool CueController::snapshotPlausible(const std::vector<rt::Vec3>& s, std::strin
     if (onPlane(p)) {
       if (!onCloth(p)) return fail("ball " + std::to_string(i) + " lies off the cloth");
       if (lock->poted && i != 0) return fail("ball " + std::to_string(i) + " is potted here and cannot come back");
-    } else if (lock->ballActive && !nearAPocket(ball->transform().position())) {
+    } else if (applying && lock->ballActive && !nearAPocket(ball->transform().position())) {
+      // a ball goes down only through a pocket: the table replaying the
+      // shooter's shot has it at a pocket's mouth when its snapshot says so
       return fail("ball " + std::to_string(i) + " would leave the table far from every pocket");
     }
   }
@@ -68,7 +70,11 @@ bool CueController::snapshotPlausible(const std::vector<rt::Vec3>& s, std::strin
 }
 
 bool CueController::applySnapshot(const std::vector<rt::Vec3>& s) {
-  if (!snapshotPlausible(s)) return false;
+  std::string why;
+  if (!snapshotPlausible(s, true, &why)) {
+    rt::log::warn("match: a snapshot of the opponent's shot is not applied: {}", why);
+    return false;
+  }
   GameManager& gm = GameManager::Instance();
   for (std::size_t i = 0; i < 16; ++i) {
     rt::GameObject* ball = gm.balls[i];
@@ -92,6 +98,8 @@ bool CueController::applySnapshot(const std::vector<rt::Vec3>& s) {
       if (!(v == rt::Vec3{}) || !(w == rt::Vec3{})) body->wakeUp();
     } else if (lock->ballActive) {
       int n = static_cast<int>(i);
+      rt::log::info("match: the shooter's ball {} left the table at ({:.3f}, {:.3f}, {:.3f}); it goes down here too", n, p.x,
+                    p.y, p.z);
       lock->potFromShooter();
       if (std::find(watchedPots.begin(), watchedPots.end(), n) == watchedPots.end()) watchedPots.push_back(n);
     }

@@ -66,6 +66,7 @@ void CueController::checkShot() {
     }
     showResultBanner(other);
     if (!gm.offlineMode) match_events::raise(NameEventRaise::OpponentWon);
+    if (!gm.offlineMode && onShotJudged) onShotJudged();
     return;
   }
   if (gm.iLost()) {
@@ -84,6 +85,7 @@ void CueController::checkShot() {
     }
     showResultBanner(other);
     if (!gm.offlineMode) match_events::raise(NameEventRaise::OpponentPoted8BallFault);
+    if (!gm.offlineMode && onShotJudged) onShotJudged();
     return;
   }
 
@@ -126,6 +128,7 @@ void CueController::checkShot() {
       match_events::raise(NameEventRaise::SendCuePosition, proto::Vec3{c.x, c.y, c.z});
     }
   }
+  if (onShotJudged) onShotJudged();
 }
 
 void CueController::checkBallsTypes(bool fault, bool wasServer, bool setSolid) {

@@ -41,18 +41,23 @@ class SimulatedClock final : public Clock {
 
 /// The simulated clock's fixed frame time, with no frame ahead of real time:
 /// a headless game that talks to a server lives in the server's time.
+/// A scale above one runs the game that many times faster than real time:
+/// only for test clients that all agree on it (the other device's and the
+/// server's timers are then out of step with the game's own).
 class PacedClock final : public Clock {
  public:
-  explicit PacedClock(double frameSeconds = 1.0 / 60.0) : frame_(frameSeconds) {}
+  explicit PacedClock(double frameSeconds = 1.0 / 60.0, double scale = 1.0) : frame_(frameSeconds), scale_(scale) {}
   double now() override { return static_cast<double>(frames_) * frame_; }
   void advanceFrame() override {
     ++frames_;
     std::this_thread::sleep_until(start_ + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                                               std::chrono::duration<double>(now())));
+                                               std::chrono::duration<double>(now() / scale_)));
   }
+  double scale() const { return scale_; }
 
  private:
   double frame_;
+  double scale_;
   long long frames_ = 0;
   std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
 };

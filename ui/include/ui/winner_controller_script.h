@@ -90,6 +90,11 @@ class WinnerControllerScript : public rt::Behaviour {
   void share() {}
   /// The bonus of a stake: cueBonus percent of half the stake, truncated.
   static std::uint64_t OfflineBonus(std::uint64_t payout, int cueBonus);
+  /// The online prize of a stake: the pot of both stakes, or the winner's own
+  /// stake back when the opponent's was never taken.
+  static std::uint64_t OnlinePrize(std::uint64_t payout, bool opponentStakeTaken);
+  /// The online bonus: cueBonus percent of the stake (none without a second stake).
+  static std::uint64_t OnlineBonus(std::uint64_t payout, int cueBonus, bool opponentStakeTaken);
 
  protected:
   void awake() override;
@@ -101,6 +106,7 @@ class WinnerControllerScript : public rt::Behaviour {
  private:
   void _initMoreReward();
   void _StartOffline();
+  void _StartOnline();
   rt::Routine _EffectGold(rt::Text* text, std::uint64_t goldNow, std::uint64_t goldLater, float timeWait);
   rt::Routine _goldFrameRotate();
   void playOn(rt::GameObject* panel);

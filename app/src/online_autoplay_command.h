@@ -1,0 +1,58 @@
+#pragma once
+// pool --headless --autoplay --online: a real client of the server that logs
+// in, takes a seat through matchmaking at a table, and lets the computer play
+// this device's seat. Every shot and every match is printed as one line of
+// JSON from this device's view, naming the players by their ids, so the two
+// devices of one match print the same shots.
+
+#include <cstdint>
+#include <iosfwd>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace rt {
+class Engine;
+}
+class CueController;
+
+/// The shots of an online match as this device sees them: its own shots when
+/// it judges them, the opponent's when the turn (or the result) comes back.
+class OnlineShotRecorder {
+ public:
+  OnlineShotRecorder(int match, std::string me, std::string opponent);
+  ~OnlineShotRecorder();
+  OnlineShotRecorder(const OnlineShotRecorder&) = delete;
+  OnlineShotRecorder& operator=(const OnlineShotRecorder&) = delete;
+
+  /// Call after every frame with the scene's cue controller.
+  std::vector<nlohmann::ordered_json> afterFrame(CueController* cue);
+  int shots() const { return shots_; }
+  int fouls() const { return fouls_; }
+  int timeouts() const { return timeouts_; }
+  /// The winner's id once the match has one.
+  const std::optional<std::string>& winner() const { return winner_; }
+
+ private:
+  void hook(CueController* cue);
+  nlohmann::ordered_json line(const std::string& shooter, std::vector<int> potted, const std::string& foul,
+                              bool decided, bool localWon);
+  std::string nextShooter() const;
+
+  int match_;
+  std::string me_, opponent_;
+  int shots_ = 0, fouls_ = 0, timeouts_ = 0;
+  std::vector<int> myPots_;
+  bool myShot_ = false;
+  bool theirShot_ = false;
+  std::string theirFoul_;
+  std::vector<nlohmann::ordered_json> ready_;
+  std::optional<std::string> winner_;
+  CueController* hooked_ = nullptr;
+};
+
+/// Logs in, plays `matches` matches at the table through matchmaking and
+/// prints them; the exit code (0, 3 when a match could not be played to its end).
+int runOnlineAutoplayCommand(rt::Engine& engine, int table, int matches, std::ostream& out);
