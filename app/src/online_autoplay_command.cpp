@@ -49,6 +49,23 @@ Json ballsInPlay() {
 
 PlayFabManager* session() { return GameManager::Instance().playfabManager; }
 
+// What a table that waits too long waits for, for the log.
+void logTableState(const CueController* cue) {
+  GameManager& gm = GameManager::Instance();
+  if (!cue) {
+    rt::log::warn("online autoplay: no table");
+    return;
+  }
+  rt::log::warn(
+      "online autoplay: the table waits: server {} active {} moving {} sent {} shouldShot {} aiTurn {} handBall {} "
+      "opponentTable {} opponentActive {} watching {} judgePending {} toAI {} called {} callTurn {} won {} lost {} "
+      "stopTimer {} snapshots {}",
+      cue->isServer, cue->gameObject().activeSelf(), cue->ballsInMovement, cue->dataSent, cue->shouldShot, cue->isAITurn,
+      cue->movingWhiteBall, cue->waitingForOpponentTable, gm.opponentActive, cue->watchingShot, cue->judgePending,
+      gm.ToTurnAI(), gm.calledPocket, gm.IsTurnCallPocket(), gm.rawWon(), gm.rawLost(), gm.stopTimer,
+      cue->multiplayerDataArray.size());
+}
+
 // Frames until the condition holds, at most `seconds` of game time.
 bool runUntil(rt::Engine& engine, double seconds, const std::function<bool()>& done) {
   double until = engine.time().time + seconds;
@@ -243,9 +260,17 @@ int runOnlineAutoplayCommand(rt::Engine& engine, int table, int matches, std::os
     } else {
       OnlineShotRecorder record(m, me, opponent);
       record.afterFrame(gm.cueController);
+      double lastNews = engine.time().time;
       while (true) {
         engine.runFrame();
-        for (const Json& shot : record.afterFrame(gm.cueController)) out << shot.dump() << '\n';
+        for (const Json& shot : record.afterFrame(gm.cueController)) {
+          out << shot.dump() << std::endl;
+          lastNews = engine.time().time;
+        }
+        if (engine.time().time - lastNews > 20) {
+          logTableState(gm.cueController);
+          lastNews = engine.time().time;
+        }
         if (record.winner()) break;
         if (!gm.cueController || engine.activeSceneName() != kGame) {
           stopped = "the table went away (" + engine.activeSceneName() + ") before the match had a winner";

@@ -210,8 +210,12 @@ class CueController : public rt::Behaviour, public rt::MouseHandler, public Matc
 
   int counterFixPositionMulti() const override { return _counterFixPositionMulti; }
   void opponentLeftRoom() override;
-  /// The replay step of a physics step (watching device).
+  /// The replay step of a physics step (watching device). The table's ball
+  /// set drives it, so it runs while the cue ball is off the table too.
   void replayStep();
+  /// The online match's frame: the wait for the opponent's table and the
+  /// judging of a shot at rest. Driven like the replay, by the ball set.
+  void onlineFrame();
   /// Puts the table as the shooter's snapshot has it; false (nothing changed)
   /// for a snapshot no table can hold.
   bool applySnapshot(const std::vector<rt::Vec3>& snapshot);

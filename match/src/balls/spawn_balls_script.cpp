@@ -151,6 +151,9 @@ void SpawnBallsScript::update() {
   CueController* cue = cueControllerScript;
   if (!cue) return;
   GameManager& gm = GameManager::Instance();
+  // the cue ball's object sleeps while it is off the table; the match's
+  // online steps go on regardless
+  cue->onlineFrame();
   // watching the opponent's shot: once the replay has caught up and every
   // ball here is at rest, the shooter hears so and judges its shot
   if (!cue->isServer && cue->opponentShotStart && !gm.offlineMode) {
@@ -193,6 +196,7 @@ void SpawnBallsScript::shotOver() {
 void SpawnBallsScript::fixedUpdate() {
   CueController* cue = cueControllerScript;
   if (!cue) return;
+  cue->replayStep();
   if (cue->ballsInMovement && a == 1 && cue->canRun && cue->isServer && !GameManager::Instance().offlineMode) {
     sendData();
   }

@@ -129,10 +129,6 @@ bool CueController::pointerOverControls() const {
 
 void CueController::update() {
   GameManager& gm = GameManager::Instance();
-  if (!gm.offlineMode) {
-    waitForOpponentTable();
-    judgeWhenAtRest();
-  }
   if (rt::Input::getMouseButtonDown(0)) {
     // decided before this frame's aiming step, which must know whose touch it is
     rt::EventSystem* events = rt::EventSystem::current();
@@ -185,7 +181,6 @@ void CueController::onDestroy() {
 
 void CueController::fixedUpdate() {
   checkFirstCollision();
-  replayStep();
   shotMyTurn();
 }
 

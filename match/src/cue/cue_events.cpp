@@ -339,6 +339,12 @@ void CueController::onApplicationPause(bool paused) {
   if (net::RoomClient* room = OnlineServices::Instance().room()) room->flush();
 }
 
+void CueController::onlineFrame() {
+  if (GameManager::Instance().offlineMode) return;
+  waitForOpponentTable();
+  judgeWhenAtRest();
+}
+
 void CueController::judgeWhenAtRest() {
   if (!judgePending || !_SpawnBallsScript || !_SpawnBallsScript->allBallsAtRest()) return;
   judgePending = false;
