@@ -1,5 +1,7 @@
 #include "match/spawn_balls_script.h"
 
+#include <algorithm>
+
 #include "match/cue_controller.h"
 #include "match/data_game_manager.h"
 #include "match/dont_go_throught_things.h"
@@ -17,6 +19,11 @@
 #include "runtime/render/screen.h"
 #include "runtime/scene_document.h"
 #include "runtime/tween/animator.h"
+
+namespace {
+// inside the bound the other table checks every place against
+constexpr float kOutOfPlayBound = 40.0f;
+}  // namespace
 
 const std::array<std::pair<int, int>, 15>& SpawnBallsScript::slotOrder() {
   static const std::array<std::pair<int, int>, 15> order{{{0, 0}, {1, 0}, {1, 1}, {2, 0}, {2, 2}, {3, 0}, {3, 1},
@@ -126,6 +133,16 @@ BallSnapshot SpawnBallsScript::ballSnapshot() const {
   BallSnapshot out;
   for (std::size_t i = 0; i < BallSnapshot::kBalls; ++i) {
     if (!balls[i]) continue;
+    if (enabledScripts[i] && !enabledScripts[i]->ballActive) {
+      // a ball out of play matters to the other table only as being off the
+      // cloth; one that fell out of the rail is sent inside the world's
+      // bounds (the other side refuses a snapshot beyond them)
+      rt::Vec3 p = balls[i]->transform().position();
+      out.set(i, {std::clamp(p.x, -kOutOfPlayBound, kOutOfPlayBound), std::clamp(p.y, -kOutOfPlayBound, kOutOfPlayBound),
+                  std::clamp(p.z, -kOutOfPlayBound, kOutOfPlayBound)},
+              {}, {});
+      continue;
+    }
     rt::Rigidbody* body = rigidbodies[i];
     out.set(i, balls[i]->transform().position(), body ? body->velocity() : rt::Vec3{},
             body ? body->angularVelocity() : rt::Vec3{});
