@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "economy/data_manager.h"
+#include "room_peer.h"
 #include "session_fixture.h"
 
 // Quick matches against a real server: the game searches from its table
@@ -13,35 +14,6 @@ namespace {
 
 using namespace testing_support;
 using N = NameEventRaise;
-
-struct Peer {
-  Guest guest;
-  std::unique_ptr<net::RoomClient> room;
-  std::vector<std::pair<int, proto::Content>> events;
-  int joined = 0;
-  int randomFailed = 0;
-  int othersJoined = 0;
-  int othersLeft = 0;
-
-  Peer(std::uint16_t port, const std::string& name) : guest(newGuest(port)) {
-    auto written = post(port, proto::backend::path::kDataUpdate,
-                        proto::Json{{"data", {{"LoggedType", "Guest"}, {"PlayerName", name}}}, {"permission", "Public"}},
-                        guest.session);
-    EXPECT_EQ(written.status, 200) << written.raw;
-    net::RoomListener l;
-    l.onJoinedRoom = [this](const proto::rt::RoomInfo&) { ++joined; };
-    l.onJoinRandomFailed = [this](const net::Error&) { ++randomFailed; };
-    l.onPlayerJoined = [this](const proto::rt::Player&) { ++othersJoined; };
-    l.onPlayerLeft = [this](const proto::rt::Player&, bool) { ++othersLeft; };
-    l.onEvent = [this](int code, const proto::Content& c, int) { events.emplace_back(code, c); };
-    room = std::make_unique<net::RoomClient>(std::move(l));
-    room->connect("127.0.0.1", port, guest.id, guest.token);
-  }
-  bool got(N code) const {
-    return std::any_of(events.begin(), events.end(), [&](const auto& e) { return e.first == static_cast<int>(code); });
-  }
-  void joinRandom(int payout) { room->joinRandomRoom(proto::Json{{"payout", payout}, {"isAvailable", true}}, 2); }
-};
 
 class Matchmaking : public SessionFixture {
  protected:

@@ -46,3 +46,30 @@ void putRawRecord(const std::string& dbUrl, const std::string& accountId, const 
   if (dbUrl.rfind(sqlite, 0) == 0) sqlitePut(dbUrl.substr(sqlite.size()), accountId, key, value);
   else pgPut(dbUrl, accountId, key, value);
 }
+
+std::string rawRecord(const std::string& dbUrl, const std::string& accountId, const std::string& key) {
+  const char* kSelect = "SELECT record_value FROM records WHERE account_id = $1 AND record_key = $2";
+  std::string out;
+  const std::string sqlite = "sqlite:";
+  if (dbUrl.rfind(sqlite, 0) == 0) {
+    sqlite3* db = nullptr;
+    if (sqlite3_open(dbUrl.substr(sqlite.size()).c_str(), &db) != SQLITE_OK) return out;
+    sqlite3_busy_timeout(db, 5000);
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, kSelect, -1, &st, nullptr) == SQLITE_OK) {
+      sqlite3_bind_text(st, 1, accountId.c_str(), -1, SQLITE_TRANSIENT);
+      sqlite3_bind_text(st, 2, key.c_str(), -1, SQLITE_TRANSIENT);
+      if (sqlite3_step(st) == SQLITE_ROW) out = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+    }
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    return out;
+  }
+  PGconn* c = PQconnectdb(dbUrl.c_str());
+  const char* params[] = {accountId.c_str(), key.c_str()};
+  PGresult* r = PQexecParams(c, kSelect, 2, nullptr, params, nullptr, nullptr, 0);
+  if (PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) == 1) out = PQgetvalue(r, 0, 0);
+  PQclear(r);
+  PQfinish(c);
+  return out;
+}

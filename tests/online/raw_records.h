@@ -8,3 +8,6 @@
 /// Fails the test when the row cannot be written.
 void putRawRecord(const std::string& dbUrl, const std::string& accountId, const std::string& key,
                   const std::string& value);
+
+/// A record as the test server's database holds it; empty when there is none.
+std::string rawRecord(const std::string& dbUrl, const std::string& accountId, const std::string& key);

@@ -472,6 +472,11 @@ def menu():
                        "Written by ui/scenes/make_scenes.py.",
             "objects": [CAMERA, AUDIO, *eco.service_objects(K), canvas, matching, popups, menu_obj]}
 
+def bubble(name, x, y):
+    """A speech bubble over a player's panel (quick chat, the rematch request)."""
+    return obj(name, [rect(pos=(x, y), size=(560, 110)), image("message_bubble", sliced=True)], [
+        obj("Text", [stretch(16), text("", 34, "#1a2040", 4, True)])], active=False)
+
 def winner():
     W = "Winner"
     C = "Canvas"
@@ -519,8 +524,12 @@ def winner():
             icon_button("MoreRewardInfo", "icon_info", (0, 0), (84, 84), [call(W, "WinnerControllerScript", "MoreReward")]),
             button("Continue", (0, 0), (400, 120), "CONTINUE", [call(W, "WinnerControllerScript", "loadMenuScene")],
                    label_size=48)]),
-        obj("Rematch", [rect((0.5, 0), None, (0.5, 0.5), (0, 250), (360, 110)), image("ui_button_primary", ray=True),
-                        {"type": "Button"}], [obj("Label", [stretch(), text("REMATCH", 44, WHITE, 4, True, False)])], active=False),
+        button("Rematch", (0, 250), (360, 110), "REMATCH", [call(W, "WinnerControllerScript", "sendRematchRequest")],
+               amin=(0.5, 0), label_size=44),
+        # quick chat between the two players: the button, the phrase dialog and both bubbles
+        icon_button("Chat", "icon_chat", (120, 110), (110, 110), [call(W, "WinnerControllerScript", "sendMessageButton")],
+                    amin=(0, 0)),
+        bubble("MyBubble", -560, 380), bubble("OppoBubble", 560, 380),
         obj("Share", [rect((1, 0), None, (0.5, 0.5), (-120, 110), (96, 96)), image("icon_friends", ray=True, aspect=True),
                       {"type": "Button"}], active=False)])
 
@@ -560,7 +569,16 @@ def winner():
         button("Watch", (0, 70), (460, 110), "WATCH VIDEO", [call(M, "MoreInfoPopup", "OnPressWatchAds")],
                amin=(0.5, 0), label_size=36, icon="icon_play")], close_path=M)
 
-    popups = obj(P, [{"type": "RectTransform"}, {"type": "Canvas", "sortingOrder": 10}], [more, notice])
+    phrases = ["Hi!", "Well played", "Nice shot", "That was silly!", "Nice cue",
+               "Watch and learn!", "Best shot ever", "So lucky!", "Good luck!", "Huhuhu"]
+    chat = obj("ChatDialog", [rect((0, 0), None, (0, 0), (40, 250), (520, 700)), image("ui_panel", sliced=True),
+                              {"type": "VerticalLayoutGroup", "spacing": 6, "padding": [16, 16, 16, 16], "childAlignment": 1}],
+               [button("Phrase%d" % i, (0, 0), (480, 62), ph, [call(W, "WinnerControllerScript", "SendMessageEvent", ph)],
+                       kind="secondary", label_size=32) for i, ph in enumerate(phrases)], active=False)
+    chat_bg = obj("ChatBackground", [stretch(), image(color="#00000055", ray=True),
+                                     {"type": "Button", "onClick": [call(W, "WinnerControllerScript", "HideMessageDialog")]}],
+                  active=False)
+    popups = obj(P, [{"type": "RectTransform"}, {"type": "Canvas", "sortingOrder": 10}], [chat_bg, chat, more, notice])
 
     winner_obj = obj(W, [{"type": "AudioSource", "clip": "sounds/win.wav", "volume": 0.9},
                          {"type": "AudioSource", "clip": "sounds/lose.wav", "volume": 0.9},
@@ -575,6 +593,10 @@ def winner():
                           "_bonusObject": C + "/MyPanel/Bonus", "_oppoBonusObject": C + "/OppoPanel/Bonus",
                           "_goldBonusText": C + "/MyPanel/Bonus/Amount", "_oppoGoldBonusText": C + "/OppoPanel/Bonus/Amount",
                           "_NoticeWinnerPopup": N, "_MoreInfoPopup": M,
+                          "myMessageBubble": C + "/MyBubble", "oppoMessageBubble": C + "/OppoBubble",
+                          "myMessageBubbleText": C + "/MyBubble/Text", "oppoMessageBubbleText": C + "/OppoBubble/Text",
+                          "ChatMessagesObject": P + "/ChatDialog", "_BGChatButton": P + "/ChatBackground",
+                          "chatOpenButton": C + "/Chat",
                           "_defaultAvatars": ["textures/avatar_default_male.png", "textures/avatar_default_female.png"]}])
     return {"comment": "The winner scene after a match. Written by ui/scenes/make_scenes.py.",
             "objects": [CAMERA, AUDIO, *eco.service_objects(K), canvas, popups, winner_obj]}

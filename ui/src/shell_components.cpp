@@ -244,7 +244,15 @@ void registerUiShellComponents(rt::ComponentRegistry& r) {
       .field("_oppoGoldBonusText", &W::_oppoGoldBonusText)
       .field("_NoticeWinnerPopup", &W::_NoticeWinnerPopup)
       .field("_MoreInfoPopup", &W::_MoreInfoPopup)
-      .field("_defaultAvatars", &W::_defaultAvatars);
+      .field("_defaultAvatars", &W::_defaultAvatars)
+      .field("ChatMessagesObject", &W::ChatMessagesObject)
+      .field("chatOpenButton", &W::chatOpenButton)
+      .field("myMessageBubbleText", &W::myMessageBubbleText)
+      .field("oppoMessageBubbleText", &W::oppoMessageBubbleText);
   rt::UiActions::add<W>("WinnerControllerScript", "MoreReward", &W::MoreReward);
+  rt::UiActions::add<W>("WinnerControllerScript", "sendRematchRequest", &W::sendRematchRequest);
+  rt::UiActions::add<W>("WinnerControllerScript", "sendMessageButton", &W::sendMessageButton);
+  rt::UiActions::add<W>("WinnerControllerScript", "HideMessageDialog", &W::HideMessageDialog);
+  rt::UiActions::add<W, std::string>("WinnerControllerScript", "SendMessageEvent", &W::SendMessageEvent);
   rt::UiActions::add<W>("WinnerControllerScript", "loadMenuScene", &W::loadMenuScene);
 }

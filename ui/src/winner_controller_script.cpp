@@ -7,6 +7,7 @@
 #include "economy/data_manager.h"
 #include "economy/gold_format.h"
 #include "match/bot_info.h"
+#include "match/cue_controller.h"
 #include "match/data_game_manager.h"
 #include "match/game_manager.h"
 #include "match/static_strings.h"
@@ -54,6 +55,10 @@ void WinnerControllerScript::awake() {
     setActive(_oppoBonusObject, false);
   }
   setActive(_BGChatButton, false);
+  setActive(ChatMessagesObject, false);
+  setActive(chatOpenButton, false);
+  setActive(myMessageBubble, false);
+  setActive(oppoMessageBubble, false);
 }
 
 void WinnerControllerScript::_initMoreReward() {
@@ -71,10 +76,18 @@ void WinnerControllerScript::_initMoreReward() {
 }
 
 void WinnerControllerScript::onEnable() {
+  RegisterEvent();
   videoSub_.Join(AdsController::EventMoreRewardComplete, [this](bool watched) { RewardAfterVideoAds(watched); });
+  opponentLeftSub_.Join(BIRaiseEventManager::OnOpponentLeft, [this] { opponentGone(); });
 }
 
-void WinnerControllerScript::onDisable() { videoSub_.Leave(); }
+void WinnerControllerScript::onDisable() {
+  videoSub_.Leave();
+  opponentLeftSub_.Leave();
+  removeEvents();
+}
+
+void WinnerControllerScript::onDestroy() { removeEvents(); }
 
 void WinnerControllerScript::start() {
   if (audioSources.empty()) audioSources = gameObject().getComponents<rt::AudioSource>();
@@ -189,9 +202,10 @@ void WinnerControllerScript::_StartOnline() {
     playSound(1);
   }
   rt::log::info("winner scene: {} the online match; the prize {} and the bonus {}", won ? "won" : "lost", prize, bonus);
-  if (profile.GoldHave() < payout || gm.playerDisconnected || opponentExitRoom ||
-      gm.coinsCountOpponent < static_cast<int>(payout))
-    setActive(rematchButton, false);
+  // a rematch needs both players still here and both stakes
+  bool rematch = profile.GoldHave() >= payout && !gm.playerDisconnected && !opponentExitRoom &&
+                 gm.coinsCountOpponent >= static_cast<int>(payout);
+  setActive(rematchButton, rematch);
   if (myImage && !gm.avatarMy.empty()) myImage->sprite = gm.avatarMy;
   if (oppoImage && !gm.avatarOpponent.empty()) oppoImage->sprite = gm.avatarOpponent;
   setText(myName, gm.nameMy());
@@ -202,6 +216,7 @@ void WinnerControllerScript::_StartOnline() {
   setText(prizeText, GoldFormatUtils::GoldFormat(prize));
   setText(_goldBonusText, std::to_string(bonus));
   setText(_oppoGoldBonusText, std::to_string(bonus));
+  setActive(chatOpenButton, true);
   startCoroutine(_EffectGold(prizeText, prize, 0, 0));
   if (won) {
     std::uint64_t gold = profile.GoldHave();
@@ -281,7 +296,10 @@ void WinnerControllerScript::loadMenuScene() {
       session->roomOwner = false;
     }
   }
+  if (gm.cueController) gm.cueController->removeOnEventCall();
   gm.roomOwner = false;
   gm.resetAllData();
+  removeEvents();
+  if (BIRaiseEventManager* channel = BIRaiseEventManager::Instance()) channel->ResetEvent();
   BIWebServiceCustom::LoadScene(GameScene::Menu);
 }

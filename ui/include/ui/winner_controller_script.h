@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/notification.h"
+#include "online/bi_raise_event_manager.h"
 #include "economy/name_cue.h"
 #include "runtime/asset_ref.h"
 #include "runtime/behaviour.h"
@@ -22,7 +23,7 @@ class Text;
 class MoreInfoPopup;
 class NoticeWinnerPopup;
 
-class WinnerControllerScript : public rt::Behaviour {
+class WinnerControllerScript : public rt::Behaviour, public EventChannelOwner {
  public:
   static constexpr int kCountSteps = 70;
   static constexpr float kCountStepSeconds = 0.01f;
@@ -75,6 +76,14 @@ class WinnerControllerScript : public rt::Behaviour {
   RankCue rank = RankCue::C;
   NameCue nameCueReward = NameCue::Wooden;
   bool canLeaveByEscape = false;
+  /// The quick chat's phrase dialog, the button that opens it, and the
+  /// bubbles' texts.
+  rt::GameObject* ChatMessagesObject = nullptr;
+  rt::GameObject* chatOpenButton = nullptr;
+  rt::Text* myMessageBubbleText = nullptr;
+  rt::Text* oppoMessageBubbleText = nullptr;
+  /// How long the joiner of a rematch waits for the breaker's rack.
+  static constexpr float kRematchRackSeconds = 10.0f;
   /// The computer opponent's picture when the match set none, by the
   /// opponent name table's sex (0 male, 1 female).
   std::array<rt::AssetRef, 2> _defaultAvatars;
@@ -88,6 +97,16 @@ class WinnerControllerScript : public rt::Behaviour {
   /// Back to the menu.
   void loadMenuScene();
   void share() {}
+  // ---- online: quick chat and rematch (winner_online_social.cpp) ----
+  void RegisterEvent() override;
+  /// Sends the quick chat phrase (code 28) and shows it in the own bubble.
+  void SendMessageEvent(std::string text);
+  void sendMessageButton();
+  void HideMessageDialog();
+  /// The rematch button: asks, or accepts the opponent's request.
+  void sendRematchRequest();
+  void hideMyMessageBubble();
+  void hideOppoMessageBubble();
   /// The bonus of a stake: cueBonus percent of half the stake, truncated.
   static std::uint64_t OfflineBonus(std::uint64_t payout, int cueBonus);
   /// The online prize of a stake: the pot of both stakes, or the winner's own
@@ -100,6 +119,7 @@ class WinnerControllerScript : public rt::Behaviour {
   void awake() override;
   void onEnable() override;
   void onDisable() override;
+  void onDestroy() override;
   void start() override;
   void update() override;
 
@@ -107,6 +127,15 @@ class WinnerControllerScript : public rt::Behaviour {
   void _initMoreReward();
   void _StartOffline();
   void _StartOnline();
+  void removeEvents();
+  void OnEventChatEventSync(const std::string& text);
+  void OnEventExitRoom();
+  void OnEventRematchEvent();
+  void opponentGone();
+  /// Both asked: the table again, in the same room and at the same stake.
+  void startRematch();
+  rt::Routine _rematchWhenRackArrives();
+  Subscription<> opponentLeftSub_;
   rt::Routine _EffectGold(rt::Text* text, std::uint64_t goldNow, std::uint64_t goldLater, float timeWait);
   rt::Routine _goldFrameRotate();
   void playOn(rt::GameObject* panel);

@@ -1,0 +1,228 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "ai/computer_opponent.h"
+#include "economy/data_manager.h"
+#include "match/cue_controller.h"
+#include "match/lock_z_position.h"
+#include "match/static_strings.h"
+#include "room_peer.h"
+#include "session_fixture.h"
+
+// The game in a whole online match against a second player of the test's
+// own (a bare room client): the game breaks (the computer plays its seat),
+// then the peer shoots by sending what a table sends, and sends what no
+// table sends. Afterwards the winner scene between the two: quick chat,
+// rematch accepted and refused.
+
+namespace {
+
+using namespace testing_support;
+using N = NameEventRaise;
+using Snapshot = std::vector<proto::Vec3>;
+
+class MatchWithPeer : public SessionFixture {
+ protected:
+  void SetUp() override {
+    SessionFixture::SetUp();
+    ASSERT_TRUE(reachMenuLoggedIn());
+    ASSERT_TRUE(runUntil([&] { return OnlineServices::Instance().room()->connected(); }, 3));
+    goldAtStart = DataManager::Instance().GoldHave();
+  }
+  void TearDown() override {
+    ComputerOpponent::setPlaysOnlineSeat(false);
+    peer.reset();
+    SessionFixture::TearDown();
+  }
+  bool until(const std::function<bool()>& done, float seconds) {
+    return runUntil([&] {
+      if (peer) {
+        peer->room->poll();
+        answerTheGamesShots();
+      }
+      return done();
+    }, seconds);
+  }
+  // the peer's table reports its replay at rest once for every shot of the game
+  void answerTheGamesShots() {
+    std::size_t shots = peer->count(N::SyncCueShot);
+    if (shots > answered_) {
+      answered_ = shots;
+      peer->raise(N::ShowCueLine, std::monostate{});
+    }
+  }
+  CueController& cue() { return *gm().cueController; }
+
+  /// The game makes the room at table 0, the peer joins; both run their
+  /// coins, the game breaks (the computer plays its seat) and plays until
+  /// the turn is the peer's. Leaves the peer holding the table as the
+  /// game's last snapshot has it.
+  void playUntilThePeersTurn() {
+    tap("Canvas/Lobby/MainPanel/PlayCard/Go");
+    engine->runFrames(90);
+    tap("Canvas/Lobby/TablesPanel/Tables/Table0");
+    ASSERT_TRUE(until([&] { return OnlineServices::Instance().room()->inRoom(); }, 4));
+    peer = std::make_unique<Peer>(server.port(), "Rival");
+    ASSERT_TRUE(until([&] { return peer->room->connected(); }, 3));
+    peer->joinRandom(200);
+    ASSERT_TRUE(until([&] { return peer->got(N::SyncOpponentInfo); }, 5));
+    ASSERT_TRUE(peer->raise(N::SyncOpponentInfo, std::vector<std::int32_t>{4, 7000, 2, 3, 3, 2, 2}));
+    ASSERT_TRUE(until([&] { return peer->got(N::CueInfoSync); }, 15));
+    ASSERT_TRUE(peer->raise(N::CueInfoSync, std::string("2-2")));
+    ComputerOpponent::setPlaysOnlineSeat(true);
+    ASSERT_TRUE(until([&] { return peer->got(N::SpawnBallPosition) && peer->count(N::SyncOpponentInfo) >= 2; }, 8));
+    // the peer's table is up: its stake taken, it says who it is again
+    ASSERT_TRUE(peer->raise(N::SyncOpponentInfo, std::vector<std::int32_t>{4, 6800, 2, 3, 3, 2, 2}));
+    ASSERT_TRUE(until([&] { return peer->got(N::SendCuePosition) || peer->got(N::FaultEvent) || cue().matchDecided(); },
+                      120))
+        << "the game's turn never ended";
+    ASSERT_FALSE(cue().matchDecided()) << "the break decided the match";
+    ComputerOpponent::setPlaysOnlineSeat(false);
+    ASSERT_TRUE(until([&] { return !cue().isServer; }, 3));
+    table = std::get<Snapshot>(peer->last(N::SyncBallPositionWhenStop));
+    // a ball the game's table lost is back on the cloth where the peer places it
+    table[0] = {0, -0.69f, -0.24f};
+    for (int i = 0; i < 16; ++i) table[3 * i + 1] = table[3 * i + 2] = {};
+  }
+  /// The peer's shot as a table sends it: the strike, 20 snapshots of the
+  /// table, the final snapshot; then what follows it.
+  void peerShoots(const Snapshot& final) {
+    ASSERT_TRUE(peer->raise(N::SyncCueShot, Snapshot{{0.1f, 0, 0}, {0, -0.69f, -0.24f}}));
+    for (int i = 0; i < 20; ++i) ASSERT_TRUE(peer->raise(N::SyncBallRunning, final));
+    std::size_t reports = peer->count(N::ShowCueLine);
+    ASSERT_TRUE(until([&] { return peer->count(N::ShowCueLine) > reports; }, 10)) << "the game reports its replay at rest";
+    ASSERT_TRUE(peer->raise(N::SyncBallPositionWhenStop, final));
+  }
+  rt::Vec3 ballAt(int i) { return gm().balls[static_cast<std::size_t>(i)]->transform().position(); }
+  std::size_t logged(const std::string& text) {
+    std::size_t n = 0;
+    for (const auto& l : log.lines()) n += l.text.find(text) != std::string::npos;
+    return n;
+  }
+
+  std::unique_ptr<Peer> peer;
+  Snapshot table;
+  std::uint64_t goldAtStart = 0;
+  std::size_t answered_ = 0;
+};
+
+}  // namespace
+
+// What no table sends is refused, each with its reason, and the match goes
+// on: the peer's real shot afterwards is replayed, the game's balls lie
+// where the peer's final snapshot put them, and the turn comes back.
+TEST_F(MatchWithPeer, ForgedOrMalformedEventsAreRefusedAndTheMatchGoesOn) {
+  ASSERT_NO_FATAL_FAILURE(playUntilThePeersTurn());
+  EXPECT_EQ(DataManager::Instance().GoldHave(), goldAtStart - 200) << "the stake was taken at the start";
+  float nan = std::numeric_limits<float>::quiet_NaN();
+  Snapshot withNaN = table, offTheTable = table, wrongSize(47);
+  withNaN[9] = {nan, 0, -0.24f};
+  offTheTable[9] = {5.9f, 2.9f, -0.24f};  // ball 3 beyond the cushions
+  std::size_t refusedBefore = logged("refused") + logged("dropped");
+  // out of turn, malformed, out of range, unknown texts
+  peer->raise(N::SyncBallRunning, table);              // no shot runs
+  peer->raise(N::OpponentWon, std::int32_t{1});        // the wrong kind of content
+  peer->raise(N::FaultEvent, std::string("You lose, I say so"));
+  peer->raise(N::OpponentCallPocket, std::int32_t{9});
+  peer->raise(N::SyncOpponentInfo, std::vector<std::int32_t>{99, -5, 40, 3, 3, 2, 2});
+  peer->raise(N::SyncCueShot, Snapshot{{0.1f, 0, 0}});
+  ASSERT_TRUE(peer->raise(N::SyncCueShot, Snapshot{{0.1f, 0, 0}, {0, -0.69f, -0.24f}}));
+  peer->raise(N::SyncBallRunning, withNaN);
+  peer->raise(N::SyncBallRunning, offTheTable);
+  peer->raise(N::SyncBallRunning, wrongSize);
+  ASSERT_TRUE(until([&] { return OnlineServices::Instance().room() && cue().watchingShot; }, 3));
+  until([] { return false; }, 1);
+  EXPECT_GE(logged("refused") + logged("dropped") - refusedBefore, 9u);
+  EXPECT_FALSE(cue().matchDecided());
+  EXPECT_EQ(cue().multiplayerDataArray.size(), 0u) << "no forged snapshot was kept";
+
+  // the real shot goes on as if nothing had come
+  Snapshot final = table;
+  final[3 * 0] = {-1.5f, -0.69f, -0.24f};
+  ASSERT_NO_FATAL_FAILURE(peerShoots(final));
+  ASSERT_TRUE(peer->raise(N::SendCuePosition, proto::Vec3{-1.5f, -0.69f, -0.24f}));
+  ASSERT_TRUE(until([&] { return cue().isServer; }, 5)) << "the turn came back";
+  EXPECT_EQ(engine->activeSceneName(), "Game");
+  EXPECT_FALSE(cue().matchDecided());
+  for (int i = 0; i < 16; ++i) {
+    auto* lock = gm().balls[static_cast<std::size_t>(i)]->getComponent<LockZPosition>();
+    if (!lock->ballActive) continue;
+    EXPECT_NEAR(ballAt(i).x, final[3 * i].x, 1e-4) << "ball " << i;
+    EXPECT_NEAR(ballAt(i).y, final[3 * i].y, 1e-4) << "ball " << i;
+  }
+}
+
+// The peer wins with its shot; its leave that comes afterwards changes
+// nothing: no second result, no win for the game, the stake stays lost.
+TEST_F(MatchWithPeer, AnOpponentWhoLeavesAfterTheResultChangesNothing) {
+  ASSERT_NO_FATAL_FAILURE(playUntilThePeersTurn());
+  ASSERT_NO_FATAL_FAILURE(peerShoots(table));
+  ASSERT_TRUE(peer->raise(N::OpponentWon, std::monostate{}));
+  ASSERT_TRUE(until([&] { return cue().matchDecided(); }, 5));
+  EXPECT_TRUE(gm().rawLost());
+  peer->room->leaveRoom();
+  ASSERT_TRUE(runUntilScene("Winner", 30));
+  until([] { return false; }, 2);
+  EXPECT_EQ(logged("Player disconnected. You won"), 0u);
+  EXPECT_TRUE(gm().rawLost() && !gm().rawWon());
+  EXPECT_EQ(DataManager::Instance().GoldHave(), goldAtStart - 200);
+  EXPECT_FALSE(shown("Canvas/Rematch")) << "the opponent is gone";
+}
+
+// In the winner scene the players chat with the phrases, and a rematch the
+// peer asked for, accepted with the button, starts the table again at the
+// same stake (taken again); a peer that leaves the scene refuses it.
+TEST_F(MatchWithPeer, QuickChatAndTheRematchAcceptedAndRefused) {
+  ASSERT_NO_FATAL_FAILURE(playUntilThePeersTurn());
+  ASSERT_NO_FATAL_FAILURE(peerShoots(table));
+  ASSERT_TRUE(peer->raise(N::OpponentPoted8BallFault, std::monostate{}));  // the peer lost
+  ASSERT_TRUE(until([&] { return engine->activeSceneName() == "Winner"; }, 30));
+  until([] { return false; }, 2);
+  EXPECT_EQ(DataManager::Instance().GoldHave(), goldAtStart + 200) << "the pot of both stakes, less the own";
+  ASSERT_TRUE(shown("Canvas/Rematch"));
+
+  ASSERT_TRUE(peer->raise(N::ChatEventSync, std::string("Nice shot")));
+  ASSERT_TRUE(until([&] { return shown("Canvas/OppoBubble"); }, 2));
+  EXPECT_EQ(shownText("Canvas/OppoBubble/Text"), "Nice shot");
+  tap("Canvas/Chat");
+  ASSERT_TRUE(until([&] { return shown("Popups/ChatDialog"); }, 1));
+  tap("Popups/ChatDialog/Phrase2");
+  ASSERT_TRUE(until([&] { return peer->got(N::ChatEventSync); }, 3));
+  EXPECT_EQ(std::get<std::string>(peer->last(N::ChatEventSync)), "Nice shot");
+  EXPECT_EQ(shownText("Canvas/MyBubble/Text"), "Nice shot");
+  EXPECT_FALSE(shown("Popups/ChatDialog"));
+
+  // accepted: the peer asks, the button accepts, the table comes up again
+  ASSERT_TRUE(peer->raise(N::RematchEvent, std::int32_t{1}));
+  ASSERT_TRUE(until([&] { return shownText("Canvas/OppoBubble/Text") == StaticStrings::IWantPlayAgain; }, 2));
+  std::size_t racks = peer->count(N::SpawnBallPosition);
+  tap("Canvas/Rematch");
+  ASSERT_TRUE(until([&] { return peer->got(N::RematchEvent); }, 3));
+  ASSERT_TRUE(runUntilScene("Game", 10));
+  ASSERT_TRUE(until([&] { return peer->count(N::SpawnBallPosition) > racks; }, 5)) << "the breaker racks again";
+  EXPECT_EQ(DataManager::Instance().GoldHave(), goldAtStart) << "the second stake is taken";
+  EXPECT_FALSE(cue().matchDecided());
+
+  // refused: after this match the peer leaves the winner scene
+  ASSERT_TRUE(peer->raise(N::SyncOpponentInfo, std::vector<std::int32_t>{4, 6800, 2, 3, 3, 2, 2}));
+  std::size_t turnsGiven = peer->count(N::SendCuePosition) + peer->count(N::FaultEvent);
+  ComputerOpponent::setPlaysOnlineSeat(true);
+  ASSERT_TRUE(until([&] {
+    return peer->count(N::SendCuePosition) + peer->count(N::FaultEvent) > turnsGiven || cue().matchDecided();
+  }, 120));
+  ComputerOpponent::setPlaysOnlineSeat(false);
+  if (!cue().matchDecided()) {
+    until([&] { return !cue().isServer; }, 3);
+    peer->raise(N::OpponentPoted8BallFault, std::monostate{});
+  }
+  ASSERT_TRUE(until([&] { return engine->activeSceneName() == "Winner"; }, 30));
+  until([] { return false; }, 2);
+  ASSERT_TRUE(peer->raise(N::ExitRoom, std::int32_t{1}));
+  ASSERT_TRUE(until([&] { return !shown("Canvas/Rematch"); }, 2));
+  EXPECT_EQ(shownText("Canvas/OppoBubble/Text"), StaticStrings::cantPlayRightNow);
+  tap("Canvas/Buttons/Continue");
+  ASSERT_TRUE(runUntilScene("Menu", 10));
+  EXPECT_FALSE(OnlineServices::Instance().room()->inRoom());
+}

@@ -1,0 +1,196 @@
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include <nlohmann/json.hpp>
+
+#include "raw_records.h"
+#include "server_process.h"
+
+// Whole online matches between real game processes through a real server:
+// `pool --headless --autoplay --online` logs in, searches at a table and lets
+// the computer play its seat. Two started together meet; a lone one plays
+// the computer; one killed mid-match loses to the other. The clients run at
+// four times real speed (all of them, so they agree with each other).
+
+namespace {
+
+using namespace testing_support;
+using Json = nlohmann::json;
+namespace fs = std::filesystem;
+
+constexpr int kStake = 200;  // table 0
+constexpr auto kMatchLimit = std::chrono::minutes(6);
+
+class PoolClient {
+ public:
+  PoolClient(const fs::path& dir, const std::string& name, const std::string& server, int seed) : dir_(dir / name) {
+    fs::create_directories(dir_);
+    std::vector<std::string> args = {POOL_PROGRAM, "--headless", "--autoplay", "--online", "--server", server,
+                                     "--table", "0", "--matches", "1", "--seed", std::to_string(seed),
+                                     "--time-scale", "4", "--data-dir", dir_.string()};
+    std::string out = (dir_ / "out.jsonl").string();
+    pid_ = fork();
+    if (pid_ == 0) {
+      int fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      dup2(fd, 1);
+      int null = ::open("/dev/null", O_WRONLY);
+      dup2(null, 2);
+      std::vector<char*> argv;
+      for (auto& a : args) argv.push_back(a.data());
+      argv.push_back(nullptr);
+      execv(argv[0], argv.data());
+      _exit(127);
+    }
+  }
+  ~PoolClient() {
+    if (pid_ > 0 && status_ < 0) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, nullptr, 0);
+    }
+  }
+  /// The exit code once the process ended by itself within the limit, else -1.
+  int wait(std::chrono::steady_clock::duration limit = kMatchLimit) {
+    auto until = std::chrono::steady_clock::now() + limit;
+    while (status_ < 0 && std::chrono::steady_clock::now() < until) {
+      int st = 0;
+      if (::waitpid(pid_, &st, WNOHANG) == pid_) {
+        status_ = WIFEXITED(st) ? WEXITSTATUS(st) : 128;
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return status_;
+  }
+  void killNow() {
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, nullptr, 0);
+    status_ = 137;
+  }
+  std::vector<Json> lines() const {
+    std::vector<Json> out;
+    std::ifstream in(dir_ / "out.jsonl");
+    for (std::string l; std::getline(in, l);) {
+      Json j = Json::parse(l, nullptr, false);
+      if (!j.is_discarded()) out.push_back(j);
+    }
+    return out;
+  }
+  std::vector<Json> shots() const {
+    std::vector<Json> out;
+    for (auto& j : lines())
+      if (j.contains("shot")) out.push_back(j);
+    return out;
+  }
+  Json summary() const {
+    for (auto& j : lines())
+      if (j.contains("goldBefore")) return j;
+    return {};
+  }
+  std::string log() const {
+    std::ifstream in(dir_ / "pool.log");
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  }
+
+ private:
+  fs::path dir_;
+  pid_t pid_ = -1;
+  int status_ = -1;
+};
+
+class OnlineMatch : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = fs::temp_directory_path() / ("pool-online-match-" + std::to_string(::getpid()) + "-" +
+                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir);
+    url = "http://127.0.0.1:" + std::to_string(server.port());
+  }
+  void TearDown() override { fs::remove_all(dir); }
+  long long coinsOnServer(const std::string& id) {
+    std::string v = rawRecord(server.dbUrl(), id, "Coins");
+    return v.empty() ? -1 : std::stoll(v);
+  }
+
+  ServerProcess server;
+  fs::path dir;
+  std::string url;
+};
+
+}  // namespace
+
+// Both devices print the same shots (shooter, pots, fouls, the next shooter,
+// the groups and every ball's place after the shot) and the same winner; the
+// winner's gold grows by the opponent's stake and the loser's shrinks by its
+// own, on the devices and on the server alike.
+TEST_F(OnlineMatch, TwoClientsMeetAndPlayAWholeMatchSeeingTheSameShotsAndWinner) {
+  PoolClient a(dir, "a", url, 1), b(dir, "b", url, 2);
+  ASSERT_EQ(a.wait(), 0) << a.log();
+  ASSERT_EQ(b.wait(), 0) << b.log();
+  Json sa = a.summary(), sb = b.summary();
+  ASSERT_TRUE(sa["online"].get<bool>()) << sa.dump();
+  ASSERT_TRUE(sb["online"].get<bool>()) << sb.dump();
+  EXPECT_EQ(sa["opponent"], sb["me"]);
+  EXPECT_EQ(sb["opponent"], sa["me"]);
+  ASSERT_FALSE(sa["winner"].is_null());
+  EXPECT_EQ(sa["winner"], sb["winner"]);
+
+  auto shotsA = a.shots(), shotsB = b.shots();
+  ASSERT_GE(shotsA.size(), 1u);
+  ASSERT_EQ(shotsA.size(), shotsB.size());
+  for (std::size_t i = 0; i < shotsA.size(); ++i) EXPECT_EQ(shotsA[i], shotsB[i]) << "shot " << i + 1;
+  EXPECT_EQ(shotsA.back()["winner"], sa["winner"]);
+
+  for (const Json* s : {&sa, &sb}) {
+    long long before = (*s)["goldBefore"], after = (*s)["goldAfter"];
+    bool won = (*s)["winner"] == (*s)["me"];
+    EXPECT_EQ(after - before, won ? kStake : -kStake) << s->dump();
+    EXPECT_EQ(coinsOnServer((*s)["me"]), after) << "the server holds what the device holds";
+  }
+}
+
+// Nobody else searches: the computer takes the seat after 20 s (of game
+// time) under a person's name, the stake is taken, and the match is played
+// to its end and paid as against the computer (the pot of both stakes).
+TEST_F(OnlineMatch, ALoneClientGetsTheComputerAndPlaysItToTheEndWithTheStakeTaken) {
+  PoolClient a(dir, "a", url, 3);
+  ASSERT_EQ(a.wait(), 0) << a.log();
+  Json s = a.summary();
+  ASSERT_FALSE(s["online"].get<bool>()) << s.dump();
+  EXPECT_EQ(s["opponent"].get<std::string>().rfind("computer:", 0), 0u);
+  EXPECT_NE(s["opponentName"], "");
+  ASSERT_FALSE(s["winner"].is_null());
+  long long before = s["goldBefore"], after = s["goldAfter"];
+  EXPECT_EQ(after - before, s["winner"] == s["me"] ? kStake : -kStake) << s.dump();
+  EXPECT_EQ(coinsOnServer(s["me"]), after);
+  EXPECT_NE(a.log().find("Fee: 200"), std::string::npos);
+}
+
+// One device dies mid-match: the other hears that its opponent left, wins
+// and is paid once; the dead one's stake, taken at the start, stays taken.
+TEST_F(OnlineMatch, AClientKilledMidMatchLosesItsStakeAndTheOtherWinsOnce) {
+  PoolClient a(dir, "a", url, 4), b(dir, "b", url, 5);
+  auto until = std::chrono::steady_clock::now() + kMatchLimit;
+  while (b.shots().size() < 2 && std::chrono::steady_clock::now() < until && b.wait(std::chrono::milliseconds(200)) < 0) {
+  }
+  ASSERT_GE(b.shots().size(), 2u) << b.log();
+  ASSERT_TRUE(b.shots().back()["next"].is_string()) << "the match is still on";
+  b.killNow();
+  ASSERT_EQ(a.wait(), 0) << a.log();
+  Json s = a.summary();
+  ASSERT_TRUE(s["online"].get<bool>());
+  EXPECT_EQ(s["winner"], s["me"]);
+  EXPECT_TRUE(s["playerLeft"].get<bool>());
+  long long before = s["goldBefore"], after = s["goldAfter"];
+  EXPECT_EQ(after - before, kStake) << "paid once: the pot of both stakes, less its own";
+  EXPECT_EQ(coinsOnServer(s["me"]), after);
+  EXPECT_EQ(coinsOnServer(s["opponent"]), before - kStake) << "the leaver's stake stays taken";
+}

@@ -1,0 +1,189 @@
+// The winner scene between two players: quick chat phrases (code 28), the
+// rematch handshake (code 30) and the opponent's leave (code 29, or the room
+// telling so). A rematch starts the table again in the same room at the same
+// stake; the breaker's table sends its rack, which the other waits for.
+
+#include <string>
+
+#include "core/bi_web_service_custom.h"
+#include "economy/data_manager.h"
+#include "match/game_manager.h"
+#include "match/static_strings.h"
+#include "online/online_services.h"
+#include "runtime/log.h"
+#include "runtime/render/text.h"
+#include "runtime/tween/animator.h"
+#include "ui/winner_controller_script.h"
+#include "ui/winner_popups.h"
+
+namespace {
+
+using N = NameEventRaise;
+
+void show(rt::GameObject* o, bool on) {
+  if (o) o->setActive(on);
+}
+
+void play(rt::GameObject* o, const char* state) {
+  if (auto* anim = o ? o->getComponent<rt::Animator>() : nullptr) anim->play(state);
+}
+
+std::uint64_t stake() {
+  int p = GameManager::Instance().payoutCoins;
+  return p > 0 ? static_cast<std::uint64_t>(p) : 0;
+}
+
+}  // namespace
+
+void WinnerControllerScript::RegisterEvent() {
+  BIRaiseEventManager* channel = BIRaiseEventManager::Instance();
+  if (!channel) return;
+  channel->WinnerControllerScript = this;
+  channel->RegisterEvent(N::ChatEventSync, [this](N, const proto::Content& c, int) {
+    if (const auto* text = std::get_if<std::string>(&c)) OnEventChatEventSync(*text);
+    return true;
+  });
+  if (isGameScene) return;
+  channel->RegisterEvent(N::ExitRoom, [this](N, const proto::Content&, int) {
+    OnEventExitRoom();
+    return true;
+  });
+  channel->RegisterEvent(N::RematchEvent, [this](N, const proto::Content&, int) {
+    OnEventRematchEvent();
+    return true;
+  });
+}
+
+void WinnerControllerScript::removeEvents() {
+  BIRaiseEventManager* channel = BIRaiseEventManager::Instance();
+  if (!channel || channel->WinnerControllerScript != this) return;
+  channel->RemoveEvent(N::ChatEventSync);
+  if (!isGameScene) {
+    channel->RemoveEvent(N::ExitRoom);
+    channel->RemoveEvent(N::RematchEvent);
+  }
+  channel->WinnerControllerScript = nullptr;
+}
+
+// ---------------------------------------------------------------- quick chat
+
+void WinnerControllerScript::sendMessageButton() {
+  show(_BGChatButton, true);
+  show(ChatMessagesObject, true);
+  play(ChatMessagesObject, "showMessagesDialog");
+  messageDialogVisible = true;
+}
+
+void WinnerControllerScript::HideMessageDialog() {
+  show(_BGChatButton, false);
+  play(ChatMessagesObject, "hideMessageDialog");
+  show(ChatMessagesObject, false);
+  messageDialogVisible = false;
+}
+
+void WinnerControllerScript::SendMessageEvent(std::string text) {
+  rt::log::info("Button Clicked {}", text);
+  rt::log::info("Raise {}", ToString(N::ChatEventSync));
+  if (!GameManager::Instance().offlineMode) RaiseRoomEvent(N::ChatEventSync, text);
+  HideMessageDialog();
+  if (myMessageBubbleText) myMessageBubbleText->setText(text);
+  show(myMessageBubble, true);
+  cancelInvoke(&WinnerControllerScript::hideMyMessageBubble);
+  invoke(&WinnerControllerScript::hideMyMessageBubble, 7.0f);
+}
+
+void WinnerControllerScript::OnEventChatEventSync(const std::string& text) {
+  rt::log::info("INDEX: {}", text);
+  if (oppoMessageBubbleText) oppoMessageBubbleText->setText(text);
+  show(oppoMessageBubble, true);
+  cancelInvoke(&WinnerControllerScript::hideOppoMessageBubble);
+  invoke(&WinnerControllerScript::hideOppoMessageBubble, 6.0f);
+}
+
+void WinnerControllerScript::hideMyMessageBubble() { show(myMessageBubble, false); }
+void WinnerControllerScript::hideOppoMessageBubble() { show(oppoMessageBubble, false); }
+
+// ---------------------------------------------------------------- rematch
+
+void WinnerControllerScript::sendRematchRequest() {
+  DataManager& profile = DataManager::Instance();
+  if (profile.GoldHave() < stake()) {
+    show(rematchButton, false);
+    if (_NoticeWinnerPopup) {
+      _NoticeWinnerPopup->UpdateText(StaticStrings::noEnoughGold, "NOTICE");
+      _NoticeWinnerPopup->Show(true);
+    }
+    return;
+  }
+  if (opponentExitRoom || GameManager::Instance().playerDisconnected) {
+    show(rematchButton, false);
+    return;
+  }
+  rt::log::info("Send message");
+  rt::log::info("Raise {}", ToString(N::RematchEvent));
+  RaiseRoomEvent(N::RematchEvent, std::int32_t{1});
+  show(rematchButton, false);
+  if (rematchRequest) {
+    startRematch();
+    return;
+  }
+  sentRematch = true;
+  if (myMessageBubbleText) myMessageBubbleText->setText(StaticStrings::IWantPlayAgain);
+  show(myMessageBubble, true);
+}
+
+void WinnerControllerScript::OnEventRematchEvent() {
+  if (opponentExitRoom) return;
+  if (sentRematch) {
+    startRematch();
+    return;
+  }
+  rematchRequest = true;
+  if (DataManager::Instance().GoldHave() >= stake()) {
+    if (oppoMessageBubbleText) oppoMessageBubbleText->setText(StaticStrings::IWantPlayAgain);
+    show(oppoMessageBubble, true);
+  }
+}
+
+void WinnerControllerScript::OnEventExitRoom() {
+  opponentGone();
+  if (oppoMessageBubbleText) oppoMessageBubbleText->setText(StaticStrings::cantPlayRightNow);
+  show(oppoMessageBubble, true);
+}
+
+void WinnerControllerScript::opponentGone() {
+  // for good: a rematch needs the opponent in the room
+  show(rematchButton, false);
+  opponentExitRoom = true;
+  rematchRequest = false;
+}
+
+void WinnerControllerScript::startRematch() {
+  GameManager& gm = GameManager::Instance();
+  rt::log::info("rematch: both players asked; the table again at {}", gm.payoutCoins);
+  canLeaveByEscape = false;
+  gm.resetAllData();
+  removeEvents();
+  if (gm.roomOwner) {
+    // the breaker's table sends its rack as it comes up
+    BIWebServiceCustom::LoadScene(GameScene::Play);
+    return;
+  }
+  startCoroutine(_rematchWhenRackArrives());
+}
+
+rt::Routine WinnerControllerScript::_rematchWhenRackArrives() {
+  GameManager& gm = GameManager::Instance();
+  float waited = 0;
+  while (!gm.receivedInitPositions && !opponentExitRoom && waited < kRematchRackSeconds) {
+    co_await rt::WaitForSeconds{0.1f};
+    waited += 0.1f;
+  }
+  if (gm.receivedInitPositions) {
+    BIWebServiceCustom::LoadScene(GameScene::Play);
+    co_return;
+  }
+  rt::log::warn("rematch: the opponent's table never sent its rack; back to the menu");
+  gm.playerDisconnected = true;
+  loadMenuScene();
+}
