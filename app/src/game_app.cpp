@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <iostream>
+#include <random>
 
 #include "engine_setup.h"
 #include "game_services.h"
@@ -97,7 +98,9 @@ int runGame(const CommandLine& options, const std::string& programPath) {
   rt::log::setFile(rt::dataDirectory() / "pool.log");
   // a summary is for a person at a terminal: the log stays in its file
   if (options.autoplay && options.summary) rt::log::setQuiet(true);
-  rt::Random::seed(options.seed);
+  // two online devices started without a seed must not draw the same
+  // names and racks: only a seed given on the command line repeats
+  rt::Random::seed(options.online && !options.seedGiven ? std::random_device{}() : options.seed);
 
   bool windowed = !options.headless && options.screenshot.empty();
   if (windowed) {

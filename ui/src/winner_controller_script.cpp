@@ -203,7 +203,7 @@ void WinnerControllerScript::_StartOnline() {
   }
   rt::log::info("winner scene: {} the online match; the prize {} and the bonus {}", won ? "won" : "lost", prize, bonus);
   // a rematch needs both players still here and both stakes
-  bool rematch = profile.GoldHave() >= payout && !gm.playerDisconnected && !opponentExitRoom &&
+  bool rematch = profile.GoldHave() >= payout && !gm.playerDisconnected && !gm.opponentDisconnected && !opponentExitRoom &&
                  gm.coinsCountOpponent >= static_cast<int>(payout);
   setActive(rematchButton, rematch);
   if (myImage && !gm.avatarMy.empty()) myImage->sprite = gm.avatarMy;

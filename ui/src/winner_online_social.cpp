@@ -163,6 +163,9 @@ void WinnerControllerScript::startRematch() {
   rt::log::info("rematch: both players asked; the table again at {}", gm.payoutCoins);
   canLeaveByEscape = false;
   gm.resetAllData();
+  // the opponent's table comes up as in the first match, but no second
+  // start message comes: its rematch is its start
+  gm.opponentStartSeen = true;
   removeEvents();
   if (gm.roomOwner) {
     // the breaker's table sends its rack as it comes up
