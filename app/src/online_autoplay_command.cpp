@@ -14,6 +14,7 @@
 #include "match/shot_log.h"
 #include "match/static_strings.h"
 #include "online/control_avatars.h"
+#include "online/event_trace.h"
 #include "online/playfab_manager.h"
 #include "runtime/engine.h"
 #include "runtime/log.h"
@@ -180,6 +181,7 @@ std::vector<Json> OnlineShotRecorder::afterFrame(CueController* cue) {
 
 int runOnlineAutoplayCommand(rt::Engine& engine, int table, int matches, std::ostream& out) {
   GameManager& gm = GameManager::Instance();
+  event_trace::openFromEnvironment();
   auto fail = [&](int match, const std::string& why) {
     rt::log::error("online autoplay: {}", why);
     out << Json{{"match", match}, {"stopped", why}}.dump() << std::endl;

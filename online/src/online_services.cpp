@@ -1,5 +1,7 @@
 #include "online/online_services.h"
 
+#include "online/event_trace.h"
+
 #include <charconv>
 
 #include "runtime/log.h"
@@ -79,7 +81,10 @@ net::RoomListener OnlineServices::roomListener() {
   l.onPlayerJoined = [this](const proto::rt::Player& p) { OnPlayerJoined.Raise(p); };
   l.onPlayerLeft = [this](const proto::rt::Player& p, bool dropped) { OnPlayerLeft.Raise(p, dropped); };
   l.onPropertiesChanged = [this](const proto::Json& changed, int sender) { OnPropertiesChanged.Raise(changed, sender); };
-  l.onEvent = [this](int code, const proto::Content& content, int sender) { OnRoomEvent.Raise(code, content, sender); };
+  l.onEvent = [this](int code, const proto::Content& content, int sender) {
+    event_trace::received(code);
+    OnRoomEvent.Raise(code, content, sender);
+  };
   l.onRoomList = [this](const proto::Json& rooms) { OnRoomList.Raise(rooms); };
   l.onError = [this](const net::Error& e) { OnRoomError.Raise(e); };
   return l;
@@ -113,5 +118,7 @@ bool RaiseRoomEvent(NameEventRaise code, const proto::Content& content) {
     rt::log::warn("online: not in a room; the event {} was not sent", ToString(code));
     return false;
   }
-  return room->raiseEvent(static_cast<int>(code), content, true);
+  bool sent = room->raiseEvent(static_cast<int>(code), content, true);
+  if (sent) event_trace::sent(static_cast<int>(code));
+  return sent;
 }
