@@ -98,11 +98,11 @@ int runGame(const CommandLine& options, const std::string& programPath) {
   rt::log::setFile(rt::dataDirectory() / "pool.log");
   // a summary is for a person at a terminal: the log stays in its file
   if (options.autoplay && options.summary) rt::log::setQuiet(true);
-  // two online devices started without a seed must not draw the same
-  // names and racks: only a seed given on the command line repeats
-  rt::Random::seed(options.online && !options.seedGiven ? std::random_device{}() : options.seed);
-
   bool windowed = !options.headless && options.screenshot.empty();
+  // two players' devices must not draw the same new name, racks and
+  // opponents: a window or an online client draws its own seed unless one is
+  // given; other headless runs repeat (seed 0)
+  rt::Random::seed((windowed || options.online) && !options.seedGiven ? std::random_device{}() : options.seed);
   if (windowed) {
     std::string why;
     if (!displayAvailable(why)) {
