@@ -10,6 +10,7 @@
 #include "match/static_strings.h"
 #include "room_peer.h"
 #include "session_fixture.h"
+#include "ui/notice_popups.h"
 
 // The game in a whole online match against a second player of the test's
 // own (a bare room client): the game breaks (the computer plays its seat),
@@ -228,4 +229,17 @@ TEST_F(MatchWithPeer, QuickChatAndTheRematchAcceptedAndRefused) {
   tap("Canvas/Buttons/Continue");
   ASSERT_TRUE(runUntilScene("Menu", 10));
   EXPECT_FALSE(OnlineServices::Instance().room()->inRoom());
+}
+
+// The player leaves a running match (the leave popup's LEAVE): the room is
+// left, so the other device hears it and wins; the stake stays taken.
+TEST_F(MatchWithPeer, LeavingARunningMatchLeavesTheRoomAndTheStakeStaysTaken) {
+  ASSERT_NO_FATAL_FAILURE(playUntilThePeersTurn());
+  auto* popup = engine->findObjectOfType<NoticeExitGamePlayPopup>();
+  ASSERT_NE(popup, nullptr);
+  popup->LeaveMatch();
+  ASSERT_TRUE(until([&] { return peer->othersLeft == 1; }, 5)) << "the other device hears the leave";
+  ASSERT_TRUE(runUntilScene("Menu", 10));
+  EXPECT_FALSE(OnlineServices::Instance().room()->inRoom());
+  EXPECT_EQ(DataManager::Instance().GoldHave(), goldAtStart - 200);
 }

@@ -1,7 +1,11 @@
 #include "ui/notice_popups.h"
 
 #include "core/bi_web_service_custom.h"
+#include "match/cue_controller.h"
 #include "match/game_manager.h"
+#include "online/online_services.h"
+#include "online/playfab_manager.h"
+#include "runtime/log.h"
 
 #include "runtime/engine.h"
 #include "runtime/render/text.h"
@@ -66,6 +70,20 @@ const std::string& NoticeExitGamePlayPopup::messageForMatch() const {
 
 void NoticeExitGamePlayPopup::LeaveMatch() {
   PopupManager::Instance().Reset();
-  GameManager::Instance().resetAllData();
+  GameManager& gm = GameManager::Instance();
+  if (!gm.offlineMode) {
+    // a match with its result ends by its own banner
+    if (gm.rawWon() || gm.rawLost()) return;
+    // the stake stays in the pot: the other player hears the leave and wins
+    if (net::RoomClient* room = OnlineServices::Instance().room(); room && room->connected()) room->setBackgroundTimeout(0);
+    rt::log::info("Timeout 3");
+    if (gm.cueController) gm.cueController->removeOnEventCall();
+    if (PlayFabManager* session = gm.playfabManager) {
+      session->leaveRoom();
+      session->roomOwner = false;
+    }
+    gm.roomOwner = false;
+  }
+  gm.resetAllData();
   BIWebServiceCustom::LoadScene(GameScene::Menu);
 }
