@@ -239,5 +239,13 @@ int main() {
   std::printf("  server processor time: %.2f s in all, %.3f s per match\n", cpu, online + bots ? cpu / (online + bots) : 0);
   std::printf("  gold ledger: the players' gold changed by %lld in all, the rules pay %lld: %s\n", deviceChange,
               expectedChange, ledgerOk ? "balanced" : "NOT BALANCED");
-  return ledgerOk && failures == 0 && unfinished == 0 ? 0 : 1;
+  bool ok = ledgerOk && failures == 0 && unfinished == 0;
+  if (!ok) {
+    // the clients' logs and outputs outlive the server's folder
+    fs::path keep = fs::temp_directory_path() / ("bench-online-matches-" + std::to_string(getpid()));
+    std::error_code ec;
+    fs::copy(root, keep, fs::copy_options::recursive, ec);
+    std::printf("  the clients' folders are kept in %s\n", keep.c_str());
+  }
+  return ok ? 0 : 1;
 }

@@ -51,6 +51,9 @@ void CueController::checkShot() {
   }
 
   if (gm.iWon()) {
+    // one outcome from here on: the flags may hold a loss of an earlier
+    // judging too, and the winner scene pays by them
+    if (!gm.offlineMode) gm.settleOutcome(true);
     HideAllControllers();
     playSceneSound(static_cast<int>(AudioName::Impact));
     bool other = false;
@@ -70,6 +73,7 @@ void CueController::checkShot() {
     return;
   }
   if (gm.iLost()) {
+    if (!gm.offlineMode) gm.settleOutcome(false);
     HideAllControllers();
     playSceneSound(static_cast<int>(AudioName::Impact));
     bool other = !gm.offlineMode;
