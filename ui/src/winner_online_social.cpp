@@ -13,16 +13,13 @@
 #include "runtime/log.h"
 #include "runtime/render/text.h"
 #include "runtime/tween/animator.h"
+#include "ui/scene_parts.h"
 #include "ui/winner_controller_script.h"
 #include "ui/winner_popups.h"
 
 namespace {
 
 using N = NameEventRaise;
-
-void show(rt::GameObject* o, bool on) {
-  if (o) o->setActive(on);
-}
 
 void play(rt::GameObject* o, const char* state) {
   if (auto* anim = o ? o->getComponent<rt::Animator>() : nullptr) anim->play(state);
@@ -68,16 +65,16 @@ void WinnerControllerScript::removeEvents() {
 // ---------------------------------------------------------------- quick chat
 
 void WinnerControllerScript::sendMessageButton() {
-  show(_BGChatButton, true);
-  show(ChatMessagesObject, true);
+  setActive(_BGChatButton, true);
+  setActive(ChatMessagesObject, true);
   play(ChatMessagesObject, "showMessagesDialog");
   messageDialogVisible = true;
 }
 
 void WinnerControllerScript::HideMessageDialog() {
-  show(_BGChatButton, false);
+  setActive(_BGChatButton, false);
   play(ChatMessagesObject, "hideMessageDialog");
-  show(ChatMessagesObject, false);
+  setActive(ChatMessagesObject, false);
   messageDialogVisible = false;
 }
 
@@ -87,7 +84,7 @@ void WinnerControllerScript::SendMessageEvent(std::string text) {
   if (!GameManager::Instance().offlineMode) RaiseRoomEvent(N::ChatEventSync, text);
   HideMessageDialog();
   if (myMessageBubbleText) myMessageBubbleText->setText(text);
-  show(myMessageBubble, true);
+  setActive(myMessageBubble, true);
   cancelInvoke(&WinnerControllerScript::hideMyMessageBubble);
   invoke(&WinnerControllerScript::hideMyMessageBubble, 7.0f);
 }
@@ -95,20 +92,20 @@ void WinnerControllerScript::SendMessageEvent(std::string text) {
 void WinnerControllerScript::OnEventChatEventSync(const std::string& text) {
   rt::log::info("INDEX: {}", text);
   if (oppoMessageBubbleText) oppoMessageBubbleText->setText(text);
-  show(oppoMessageBubble, true);
+  setActive(oppoMessageBubble, true);
   cancelInvoke(&WinnerControllerScript::hideOppoMessageBubble);
   invoke(&WinnerControllerScript::hideOppoMessageBubble, 6.0f);
 }
 
-void WinnerControllerScript::hideMyMessageBubble() { show(myMessageBubble, false); }
-void WinnerControllerScript::hideOppoMessageBubble() { show(oppoMessageBubble, false); }
+void WinnerControllerScript::hideMyMessageBubble() { setActive(myMessageBubble, false); }
+void WinnerControllerScript::hideOppoMessageBubble() { setActive(oppoMessageBubble, false); }
 
 // ---------------------------------------------------------------- rematch
 
 void WinnerControllerScript::sendRematchRequest() {
   DataManager& profile = DataManager::Instance();
   if (profile.GoldHave() < stake()) {
-    show(rematchButton, false);
+    setActive(rematchButton, false);
     if (_NoticeWinnerPopup) {
       _NoticeWinnerPopup->UpdateText(StaticStrings::noEnoughGold, "NOTICE");
       _NoticeWinnerPopup->Show(true);
@@ -116,20 +113,20 @@ void WinnerControllerScript::sendRematchRequest() {
     return;
   }
   if (opponentExitRoom || GameManager::Instance().playerDisconnected) {
-    show(rematchButton, false);
+    setActive(rematchButton, false);
     return;
   }
   rt::log::info("Send message");
   rt::log::info("Raise {}", ToString(N::RematchEvent));
   RaiseRoomEvent(N::RematchEvent, std::int32_t{1});
-  show(rematchButton, false);
+  setActive(rematchButton, false);
   if (rematchRequest) {
     startRematch();
     return;
   }
   sentRematch = true;
   if (myMessageBubbleText) myMessageBubbleText->setText(StaticStrings::IWantPlayAgain);
-  show(myMessageBubble, true);
+  setActive(myMessageBubble, true);
 }
 
 void WinnerControllerScript::OnEventRematchEvent() {
@@ -141,19 +138,19 @@ void WinnerControllerScript::OnEventRematchEvent() {
   rematchRequest = true;
   if (DataManager::Instance().GoldHave() >= stake()) {
     if (oppoMessageBubbleText) oppoMessageBubbleText->setText(StaticStrings::IWantPlayAgain);
-    show(oppoMessageBubble, true);
+    setActive(oppoMessageBubble, true);
   }
 }
 
 void WinnerControllerScript::OnEventExitRoom() {
   opponentGone();
   if (oppoMessageBubbleText) oppoMessageBubbleText->setText(StaticStrings::cantPlayRightNow);
-  show(oppoMessageBubble, true);
+  setActive(oppoMessageBubble, true);
 }
 
 void WinnerControllerScript::opponentGone() {
   // for good: a rematch needs the opponent in the room
-  show(rematchButton, false);
+  setActive(rematchButton, false);
   opponentExitRoom = true;
   rematchRequest = false;
 }

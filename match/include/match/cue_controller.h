@@ -220,9 +220,9 @@ class CueController : public rt::Behaviour, public rt::MouseHandler, public Matc
   /// for a snapshot no table can hold.
   bool applySnapshot(const std::vector<rt::Vec3>& snapshot);
   /// Whether a snapshot could come from a table: balls in play on the cloth,
-  /// none potted here back in play; when it is being applied, every ball it
-  /// takes off the table is at a pocket here.
-  bool snapshotPlausible(const std::vector<rt::Vec3>& snapshot, bool applying, std::string* why = nullptr) const;
+  /// none potted here back in play. Where a ball leaves the table is the
+  /// shooter's to say: this table's replay may be a little behind or aside.
+  bool snapshotPlausible(const std::vector<rt::Vec3>& snapshot, std::string* why = nullptr) const;
 
   // ---- in-match events (cue_events.cpp) ----
   void RegisterEvent() override;

@@ -123,7 +123,7 @@ bool CueController::handle(N code, const proto::Content& content) {
       if (!watching || !watchingShot) return refuse(code, "no shot of the opponent runs"), false;
       auto snapshot = vecs(content);
       std::string why;
-      if (!snapshotPlausible(snapshot, false, &why)) return refuse(code, why.c_str()), false;
+      if (!snapshotPlausible(snapshot, &why)) return refuse(code, why.c_str()), false;
       multiplayerDataArray.push_back(std::move(snapshot));
       _counterFixPositionMulti += 1;
       gm.stopTimer = true;
@@ -141,7 +141,7 @@ bool CueController::handle(N code, const proto::Content& content) {
       if (!watching || !watchingShot) return refuse(code, "no shot of the opponent runs"), false;
       auto snapshot = vecs(content);
       std::string why;
-      if (!snapshotPlausible(snapshot, false, &why)) return refuse(code, why.c_str()), false;
+      if (!snapshotPlausible(snapshot, &why)) return refuse(code, why.c_str()), false;
       // the shooter's final snapshot is the truth: the table takes it at once,
       // before the turn that follows is handled
       multiplayerDataArray.clear();

@@ -23,8 +23,6 @@ constexpr float kPlaneZ = -0.24f;
 constexpr float kPlaneTolerance = 0.05f;
 // where the centre of a ball in play can be: the cloth and the pocket mouths
 constexpr float kClothMinX = -5.8f, kClothMaxX = 5.8f, kClothMinY = -3.8f, kClothMaxY = 2.5f;
-// a ball leaves the table only through a pocket: it must be this near one
-constexpr float kPocketReach = 1.0f;
 constexpr int kReplayCycle = 16;
 
 bool onPlane(const rt::Vec3& p) { return std::fabs(p.z - kPlaneZ) < kPlaneTolerance; }
@@ -33,19 +31,9 @@ bool onCloth(const rt::Vec3& p) {
   return p.x >= kClothMinX && p.x <= kClothMaxX && p.y >= kClothMinY && p.y <= kClothMaxY;
 }
 
-bool nearAPocket(const rt::Vec3& p) {
-  for (int k = 1; k <= 6; ++k) {
-    for (rt::GameObject* pocket : rt::GameObject::findGameObjectsWithTag("Pot" + std::to_string(k))) {
-      rt::Vec3 q = pocket->transform().position();
-      if (std::hypot(p.x - q.x, p.y - q.y) <= kPocketReach) return true;
-    }
-  }
-  return false;
-}
-
 }  // namespace
 
-bool CueController::snapshotPlausible(const std::vector<rt::Vec3>& s, bool applying, std::string* why) const {
+bool CueController::snapshotPlausible(const std::vector<rt::Vec3>& s, std::string* why) const {
   GameManager& gm = GameManager::Instance();
   auto fail = [&](std::string text) {
     if (why) *why = std::move(text);
@@ -60,10 +48,6 @@ bool CueController::snapshotPlausible(const std::vector<rt::Vec3>& s, bool apply
     if (onPlane(p)) {
       if (!onCloth(p)) return fail("ball " + std::to_string(i) + " lies off the cloth");
       if (lock->poted && i != 0) return fail("ball " + std::to_string(i) + " is potted here and cannot come back");
-    } else if (applying && lock->ballActive && !nearAPocket(ball->transform().position())) {
-      // a ball goes down only through a pocket: the table replaying the
-      // shooter's shot has it at a pocket's mouth when its snapshot says so
-      return fail("ball " + std::to_string(i) + " would leave the table far from every pocket");
     }
   }
   return true;
@@ -71,7 +55,7 @@ bool CueController::snapshotPlausible(const std::vector<rt::Vec3>& s, bool apply
 
 bool CueController::applySnapshot(const std::vector<rt::Vec3>& s) {
   std::string why;
-  if (!snapshotPlausible(s, true, &why)) {
+  if (!snapshotPlausible(s, &why)) {
     rt::log::warn("match: a snapshot of the opponent's shot is not applied: {}", why);
     return false;
   }
