@@ -96,6 +96,14 @@ class MatchWithPeer : public SessionFixture {
     ASSERT_TRUE(until([&] { return peer->count(N::ShowCueLine) > reports; }, 10)) << "the game reports its replay at rest";
     ASSERT_TRUE(peer->raise(N::SyncBallPositionWhenStop, final));
   }
+  /// The winner scene, past the advertisement that comes after a match.
+  bool reachWinnerScene() {
+    if (!until([&] { return engine->activeSceneName() == "Winner"; }, 30)) return false;
+    until([&] { return videoPlaying(); }, 1);
+    if (videoPlaying()) closeVideo();
+    until([] { return false; }, 2);
+    return true;
+  }
   rt::Vec3 ballAt(int i) { return gm().balls[static_cast<std::size_t>(i)]->transform().position(); }
   std::size_t logged(const std::string& text) {
     std::size_t n = 0;
@@ -182,8 +190,7 @@ TEST_F(MatchWithPeer, QuickChatAndTheRematchAcceptedAndRefused) {
   ASSERT_NO_FATAL_FAILURE(playUntilThePeersTurn());
   ASSERT_NO_FATAL_FAILURE(peerShoots(table));
   ASSERT_TRUE(peer->raise(N::OpponentPoted8BallFault, std::monostate{}));  // the peer lost
-  ASSERT_TRUE(until([&] { return engine->activeSceneName() == "Winner"; }, 30));
-  until([] { return false; }, 2);
+  ASSERT_TRUE(reachWinnerScene());
   EXPECT_EQ(DataManager::Instance().GoldHave(), goldAtStart + 200) << "the pot of both stakes, less the own";
   ASSERT_TRUE(shown("Canvas/Rematch"));
 
@@ -221,8 +228,7 @@ TEST_F(MatchWithPeer, QuickChatAndTheRematchAcceptedAndRefused) {
     until([&] { return !cue().isServer; }, 3);
     peer->raise(N::OpponentPoted8BallFault, std::monostate{});
   }
-  ASSERT_TRUE(until([&] { return engine->activeSceneName() == "Winner"; }, 30));
-  until([] { return false; }, 2);
+  ASSERT_TRUE(reachWinnerScene());
   ASSERT_TRUE(peer->raise(N::ExitRoom, std::int32_t{1}));
   ASSERT_TRUE(until([&] { return !shown("Canvas/Rematch"); }, 2));
   EXPECT_EQ(shownText("Canvas/OppoBubble/Text"), StaticStrings::cantPlayRightNow);

@@ -190,7 +190,9 @@ TEST_F(OnlineMatch, AClientKilledMidMatchLosesItsStakeAndTheOtherWinsOnce) {
   EXPECT_EQ(s["winner"], s["me"]);
   EXPECT_TRUE(s["playerLeft"].get<bool>());
   long long before = s["goldBefore"], after = s["goldAfter"];
-  EXPECT_EQ(after - before, kStake) << "paid once: the pot of both stakes, less its own";
+  std::string log = a.log();
+  EXPECT_EQ(after - before, kStake) << "paid once: the pot of both stakes, less its own\n"
+                                    << log.substr(log.size() > 4000 ? log.size() - 4000 : 0);
   EXPECT_EQ(coinsOnServer(s["me"]), after);
   EXPECT_EQ(coinsOnServer(s["opponent"]), before - kStake) << "the leaver's stake stays taken";
 }

@@ -348,6 +348,9 @@ void CueController::onlineFrame() {
 void CueController::judgeWhenAtRest() {
   if (!judgePending || !_SpawnBallsScript || !_SpawnBallsScript->allBallsAtRest()) return;
   judgePending = false;
+  // the opponent left while this shot rolled: the match is won already, and
+  // a foul of this shot must not turn it into a loss
+  if (matchDecided()) return;
   // the final snapshot goes before everything the judging raises, so the
   // other table is this one when it hears the turn
   match_events::raise(N::SyncBallPositionWhenStop, [&] {
