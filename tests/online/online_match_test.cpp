@@ -132,7 +132,8 @@ class OnlineMatch : public ::testing::Test {
 // winner's gold grows by the opponent's stake and the loser's shrinks by its
 // own, on the devices and on the server alike.
 TEST_F(OnlineMatch, TwoClientsMeetAndPlayAWholeMatchSeeingTheSameShotsAndWinner) {
-  PoolClient a(dir, "a", url, 1), b(dir, "b", url, 2);
+  // seeds whose match runs to a dozen shots or more (the first pair it tried ended in three)
+  PoolClient a(dir, "a", url, 9), b(dir, "b", url, 10);
   ASSERT_EQ(a.wait(), 0) << a.log();
   ASSERT_EQ(b.wait(), 0) << b.log();
   Json sa = a.summary(), sb = b.summary();

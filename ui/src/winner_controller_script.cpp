@@ -48,7 +48,9 @@ void WinnerControllerScript::awake() {
   setActive(shareButton, false);
   if (_moreRewardButton) {
     GameManager& gm = GameManager::Instance();
-    bool won = gm.offlineMode ? gm.PlayerWon == Player::_1 : gm.iWon();
+    // the settled outcome as it is: the rules' iWon would turn a win with a
+    // foul in its last shot (an opponent gone mid-shot) into a loss
+    bool won = gm.offlineMode ? gm.PlayerWon == Player::_1 : gm.rawWon() && !gm.rawLost();
     setActive(_moreRewardButton, won);
     setActive(_bonusObject, won);
     setActive(_moreRewardInfoButton, false);

@@ -359,13 +359,6 @@ void LockZPosition::DisableBall(const std::string& tag) {
 void LockZPosition::disableMeshRenderer() {
   if (auto* sphere = gameObject().getComponent<rt::SphereCollider>()) sphere->setIsTrigger(true);
   setMeshVisible(false);
-  // down in the pocket it waits for the rail out of the simulation, instead
-  // of falling on and on beneath the table
-  if (rigid) {
-    rigid->setVelocity({});
-    rigid->setAngularVelocity({});
-    rigid->setIsKinematic(true);
-  }
 }
 
 void LockZPosition::setMeshVisible(bool visible) {
@@ -408,7 +401,6 @@ rt::Routine LockZPosition::showMessageWithDelay(float delay) {
 void LockZPosition::movePosition() {
   playSound(kRail, audioSources[kRail] ? audioSources[kRail]->volume() : 1.0f);
   if (rigid) {
-    rigid->setIsKinematic(false);
     rigid->setVelocity({});
     rigid->setAngularVelocity({});
     rigid->sleep();
@@ -468,7 +460,7 @@ void LockZPosition::resetForPlay() {
   ballInactivePlayedAudio = false;
   onRail_ = false;
   railRestSeconds_ = 0;
-  if (rigid) rigid->setIsKinematic(false);
+  if (railSettled_ && rigid) rigid->setIsKinematic(false);
   railSettled_ = false;
   for (int slot : {kPocket, kRail}) stopSound(slot);
   setMeshVisible(true);

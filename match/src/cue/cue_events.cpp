@@ -323,6 +323,8 @@ void CueController::opponentLeftRoom() {
   gm.playerDisconnected = true;
   if (PlayFabManager* session = gm.playfabManager) session->leaveRoom();
   gm.settleOutcome(true);
+  // a foul of the shot that was rolling counts no more
+  gm.setWasFault(false);
   gm.setPlayer1Won(true);
   if (gameControllerScript) gameControllerScript->showMessage(gm.nameOpponent() + " disconnected from room");
   gm.stopTimer = true;
@@ -349,8 +351,9 @@ void CueController::judgeWhenAtRest() {
   if (!judgePending || !_SpawnBallsScript || !_SpawnBallsScript->allBallsAtRest()) return;
   judgePending = false;
   // the opponent left while this shot rolled: the match is won already, and
-  // a foul of this shot must not turn it into a loss
-  if (matchDecided()) return;
+  // a foul of this shot must not turn it into a loss (the outcome flags
+  // themselves may change during a shot, so they cannot tell)
+  if (GameManager::Instance().playerDisconnected) return;
   // the final snapshot goes before everything the judging raises, so the
   // other table is this one when it hears the turn
   match_events::raise(N::SyncBallPositionWhenStop, [&] {

@@ -55,7 +55,8 @@ class MatchAgainstComputer(unittest.TestCase):
         s = g.wait_for("the tables", lambda s: g.button(s, path="Tables/Table0"))
         time.sleep(0.8)  # the tables slide in
         g.press_button(g.state(), path="Tables/Table0")
-        self.watch("the table", lambda s: s["scene"] == "Game" and tp.match_of(s), 20)
+        # the matching screen seats the computer after 20 s (nobody else searches offline)
+        self.watch("the table", lambda s: s["scene"] == "Game" and tp.match_of(s), 45)
 
         turns = {1: 0, 2: 0}
         shots = 0

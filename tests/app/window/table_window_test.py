@@ -40,7 +40,9 @@ class TableInTheWindow(unittest.TestCase):
             s = g.wait_for("the tables", lambda s: g.button(s, path="Tables/Table0"))
             time.sleep(0.8)
             g.press_button(g.state(), path="Tables/Table0")
-        s = g.wait_for("the table", tp.settled_turn, 20)
+        # a table's match goes through the matching screen, which seats the
+        # computer after 20 s (nobody else searches offline)
+        s = g.wait_for("the table", tp.settled_turn, 45 if label == "PLAY" else 20)
         time.sleep(1.4)  # the meter wakes 1.2 s into a turn
         return g.state()
 
