@@ -96,6 +96,9 @@ class Game:
         # unless they name a server of their own
         if "--server" not in extra:
             args.append("--offline")
+        # a window draws its own seed; these runs play the same match every time
+        if "--seed" not in extra:
+            args += ["--seed", "0"]
         if size:
             args += ["--size", f"{size[0]}x{size[1]}"]
         self.output = open(os.path.join(self.data_dir, "window-test.out"), "w")
