@@ -1,5 +1,5 @@
 // The online session against a local poolserver.
-//   bench_online [--logins 20] [--events 400]
+//   bench_online [--logins 20] [--events 400] [--messages 400]
 // 1. Login to menu: the real game, headless on the paced clock, from the
 //    login scene's start to the menu with the records merged; a new player
 //    (account made, initial records written) and a returning one. Baseline:
@@ -9,6 +9,11 @@
 //    clients polling in a loop. Channel: the second is the game, whose event
 //    channel hands one event to its handler per frame at the end of the frame
 //    (60 frames a second), and the handler raises the answer.
+// 3. Friends through the chat service, bare chat clients: a watched friend's
+//    presence from its set-status to the watcher (what a row's "Online"
+//    waits for), and a private message sent and answered (an invitation and
+//    its reply, without the player's press). Baseline: the room event round
+//    trip of 2.
 
 #include <sys/wait.h>
 
@@ -26,6 +31,7 @@
 #include "game_services.h"
 #include "match/data_game_manager.h"
 #include "match/game_manager.h"
+#include "netclient/chat_client.h"
 #include "netclient/room_client.h"
 #include "online/bi_raise_event_manager.h"
 #include "online/online_services.h"
@@ -221,6 +227,68 @@ void roundTrips(std::uint16_t port, int events) {
   std::filesystem::remove_all(root);
 }
 
+std::unique_ptr<net::ChatClient> chatClient(std::uint16_t port, const bench::Guest& g, net::ChatListener listener) {
+  auto c = std::make_unique<net::ChatClient>(std::move(listener));
+  c->connect("127.0.0.1", port, g.id, g.token);
+  for (int i = 0; i < 500 && !c->connected(); ++i) {
+    c->poll();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  if (!c->connected()) throw std::runtime_error("a chat client did not connect");
+  return c;
+}
+
+// Polls both until the condition holds (at most 5 s); false on a time-out.
+bool pollUntil(net::ChatClient& a, net::ChatClient& b, const std::function<bool()>& done) {
+  auto until = Clock::now() + std::chrono::seconds(5);
+  while (!done() && Clock::now() < until) {
+    a.poll();
+    b.poll();
+    std::this_thread::sleep_for(std::chrono::microseconds(50));
+  }
+  return done();
+}
+
+void friendsThroughChat(std::uint16_t port, int messages) {
+  std::printf("friends through the chat service (%d each):\n", messages);
+  bench::Guest ann = bench::login(port, "bench-ann-" + std::to_string(bench::nowMicros()));
+  bench::Guest bob = bench::login(port, "bench-bob-" + std::to_string(bench::nowMicros()));
+  int lastStatus = -1, heard = 0;
+  net::ChatListener watcher;
+  watcher.onStatusUpdate = [&](const std::string&, int status) { lastStatus = status; };
+  watcher.onPrivateMessage = [&](const std::string&, const std::string&) { ++heard; };
+  net::ChatClient* bobPtr = nullptr;
+  net::ChatListener echo;
+  echo.onPrivateMessage = [&](const std::string& from, const std::string& m) {
+    bobPtr->sendPrivateMessage(from, "INVITE_ACCEPT" + m.substr(m.find(';')));
+  };
+  auto a = chatClient(port, ann, watcher);
+  auto b = chatClient(port, bob, echo);
+  bobPtr = b.get();
+  a->addFriends({bob.id});
+  if (!pollUntil(*a, *b, [&] { return lastStatus == 0; })) throw std::runtime_error("no presence");
+  std::vector<double> presence, trips;
+  for (int i = 0; i < messages; ++i) {
+    int want = i % 2 == 0 ? 2 : 0;
+    auto t0 = Clock::now();
+    b->setOnlineStatus(want);
+    if (!pollUntil(*a, *b, [&] { return lastStatus == want; })) throw std::runtime_error("a presence was lost");
+    presence.push_back(ms(Clock::now() - t0));
+    // under the service's 200 messages a second per connection
+    std::this_thread::sleep_for(std::chrono::milliseconds(7));
+  }
+  for (int i = 0; i < messages; ++i) {
+    int before = heard;
+    auto t0 = Clock::now();
+    a->sendPrivateMessage(bob.id, "INVITE_SEND;" + bob.id + ann.id + ";Ann;200;0");
+    if (!pollUntil(*a, *b, [&] { return heard > before; })) throw std::runtime_error("an answer was lost");
+    trips.push_back(ms(Clock::now() - t0));
+    std::this_thread::sleep_for(std::chrono::milliseconds(7));
+  }
+  report("a friend's presence reaching a watcher", presence, 0);
+  report("an invitation sent and answered", trips, 0);
+}
+
 int intArg(int argc, char** argv, const char* name, int fallback) {
   for (int i = 1; i + 1 < argc; ++i)
     if (std::strcmp(argv[i], name) == 0) return std::atoi(argv[i + 1]);
@@ -235,6 +303,7 @@ int main(int argc, char** argv) {
   try {
     loginToMenu(server.port, intArg(argc, argv, "--logins", 20));
     roundTrips(server.port, intArg(argc, argv, "--events", 400));
+    friendsThroughChat(server.port, intArg(argc, argv, "--messages", 400));
   } catch (const std::exception& e) {
     std::fprintf(stderr, "bench_online: %s\n", e.what());
     return 1;

@@ -8,6 +8,9 @@
 #include "online/playfab_manager.h"
 #include "runtime/engine.h"
 #include "runtime/log.h"
+#include "runtime/render/text.h"
+
+#include <utility>
 
 void ConnectionLostController::awake() {
   GameManager& gm = GameManager::Instance();
@@ -26,6 +29,10 @@ void ConnectionLostController::start() {
   IOManager::Instance().Set(SessionKeys::kLang, "english", true);
   if (!_FacebookManager) _FacebookManager = GameManager::Instance().facebookManager;
   if (!OnlineServices::Instance().configured()) startOffline("No game server is set: playing offline");
+  if (std::exchange(lostPending_, false)) {
+    if (message) message->setText(kLostMessage);
+    showDialog();
+  }
 }
 
 void ConnectionLostController::startOffline(const std::string& line) {
@@ -49,6 +56,10 @@ rt::Routine ConnectionLostController::_WaitToLoadMenu() {
 
 void ConnectionLostController::showDialog() {
   if (canvas) canvas->setActive(true);
+}
+
+void ConnectionLostController::hideDialog() {
+  if (canvas) canvas->setActive(false);
 }
 
 void ConnectionLostController::closeApp() { gameObject().engine().requestQuit(); }

@@ -4,6 +4,7 @@
 #include <numeric>
 
 #include "economy/data_manager.h"
+#include "economy/profile_access.h"
 #include "economy/gold_format.h"
 #include "match/bot_info.h"
 #include "match/data_game_manager.h"
@@ -76,6 +77,7 @@ std::string goldText(std::int64_t gold) { return GoldFormatUtils::GoldFormat(sta
 
 void ControlAvatars::start() {
   GameManager::Instance().controlAvatars = this;
+  challengeSub_ = PlayFabManager::OnChallengeMatch.Subscribe([this](const std::string& room) { startChallengeMatch(room); });
   speed1 = speed;
   if (audioSources.empty()) audioSources = gameObject().getComponents<rt::AudioSource>();
   // the column: every tile a different picture, one tile above the other
@@ -97,6 +99,7 @@ void ControlAvatars::start() {
 }
 
 void ControlAvatars::onDestroy() {
+  PlayFabManager::OnChallengeMatch.Unsubscribe(challengeSub_);
   GameManager& gm = GameManager::Instance();
   if (gm.controlAvatars == this) gm.controlAvatars = nullptr;
 }
@@ -130,6 +133,27 @@ void ControlAvatars::setFoundPlayer(bool found) {
 // ---------------------------------------------------------------- the search
 
 void ControlAvatars::startQuickMatch() {
+  openScreen();
+  challenge_ = false;
+  if (rt::GameObject* back = GameManager::Instance().backButtonMatchPlayers) back->setActive(true);
+  if (PlayFabManager* s = session()) s->JoinRoomAndStartGame();
+}
+
+void ControlAvatars::startChallengeMatch(const std::string& room) {
+  GameManager& gm = GameManager::Instance();
+  gm.setIsTurnCallPocket(false);
+  gm.calledPocket = true;
+  SeatProfilePlayer();
+  openScreen();
+  challenge_ = true;
+  // a challenge meets in its own room: no older room to move to, no way back
+  cancelInvoke(&ControlAvatars::meetCheck);
+  if (rt::GameObject* back = gm.backButtonMatchPlayers) back->setActive(false);
+  setActive(cancelGameButton, false);
+  if (PlayFabManager* s = session()) s->JoinChallengeRoom(room);
+}
+
+void ControlAvatars::openScreen() {
   GameManager& gm = GameManager::Instance();
   if (rt::GameObject* me = gm.matchPlayerObject) {
     if (auto* data = me->getComponent<SetMyData>()) {
@@ -141,8 +165,6 @@ void ControlAvatars::startQuickMatch() {
   } else {
     reset();
   }
-  if (rt::GameObject* back = gm.backButtonMatchPlayers) back->setActive(true);
-  if (PlayFabManager* s = session()) s->JoinRoomAndStartGame();
 }
 
 void ControlAvatars::reset() {
@@ -414,6 +436,12 @@ void ControlAvatars::playerDisconnected() {
 
 void ControlAvatars::searchAgain() {
   if (!shown()) return;
+  if (challenge_) {
+    // a challenge is with one friend only: it ends here
+    rt::log::info("challenge: the friend is gone; back to the menu");
+    closeScreen();
+    return;
+  }
   rt::log::info("matchmaking: the opponent is gone; searching again");
   startQuickMatch();
 }
@@ -432,6 +460,11 @@ void ControlAvatars::cancelGameInvoke() {
     setActive(cancelGameButton, !startedGame);
     return;
   }
+  closeScreen();
+}
+
+void ControlAvatars::closeScreen() {
+  PlayFabManager* s = session();
   cancelInvoke();
   stopAllCoroutines();
   if (s) s->leaveRoom();
@@ -439,6 +472,7 @@ void ControlAvatars::cancelGameInvoke() {
   if (net::RoomClient* room = OnlineServices::Instance().room(); room && room->connected()) room->setBackgroundTimeout(0);
   rt::log::info("Timeout 2");
   if (s) s->imReady = false;
+  challenge_ = false;
   OnMatchingClosed.Raise();
 }
 

@@ -3,15 +3,70 @@
 #include "online/bi_raise_event_manager.h"
 #include "online/connection_lost_controller.h"
 #include "online/control_avatars.h"
+#include "online/facebook_friends_menu.h"
 #include "online/facebook_manager.h"
 #include "online/online_services.h"
+#include "online/photon_chat_listener.h"
 #include "online/playfab_manager.h"
 #include "runtime/component_registry.h"
 #include "runtime/engine.h"
 #include "runtime/render/image.h"
 #include "runtime/render/text.h"
+#include "runtime/tween/animator.h"
+#include "runtime/ui/button.h"
 #include "runtime/ui/input_field.h"
+#include "runtime/ui/scroll_rect.h"
 #include "runtime/ui/ui_event.h"
+
+namespace {
+
+// The friends view, its rows and the invitation dialog of the menu.
+void registerFriendsComponents(rt::ComponentRegistry& r) {
+  r.add<PlayFabFriendScript>("PlayFabFriendScript")
+      .field("playfabID", &PlayFabFriendScript::playfabID)
+      .field("statusIndicator", &PlayFabFriendScript::statusIndicator)
+      .field("statusIndicatorText", &PlayFabFriendScript::statusIndicatorText);
+  using M = FacebookFriendsMenu;
+  r.add<M>("FacebookFriendsMenu")
+      .field("list", &M::list)
+      .field("friendPrefab", &M::friendPrefab)
+      .field("friendsMenu", &M::friendsMenu)
+      .field("mainMenu", &M::mainMenu)
+      .field("filterInputField", &M::filterInputField)
+      .field("scrollView", &M::scrollView)
+      .field("confirmDialog", &M::confirmDialog)
+      .field("confirmDialogText", &M::confirmDialogText)
+      .field("confirmDialogButton", &M::confirmDialogButton)
+      .field("addFriendField", &M::addFriendField)
+      .field("statusText", &M::statusText)
+      .field("ownIdText", &M::ownIdText)
+      .field("emptyText", &M::emptyText)
+      .field("onChallenge", &M::onChallenge);
+  for (auto [name, method] : {std::pair{"openFriends", &M::openFriends}, std::pair{"hideFriends", &M::hideFriends},
+                              std::pair{"FilterFriends", &M::FilterFriends}, std::pair{"addFriendById", &M::addFriendById},
+                              std::pair{"importSocialFriends", &M::importSocialFriends},
+                              std::pair{"hideConfirmDialog", &M::hideConfirmDialog}})
+    rt::UiActions::add<M>("FacebookFriendsMenu", name, method);
+
+  using L = PhotonChatListener;
+  r.add<L>("PhotonChatListener")
+      .field("animator", &L::animator)
+      .field("text", &L::text)
+      .field("okButton", &L::okButton)
+      .field("rejectButton", &L::rejectButton)
+      .field("acceptButton", &L::acceptButton)
+      .field("matchPlayersCanvas", &L::matchPlayersCanvas)
+      .field("friendsCanvas", &L::friendsCanvas)
+      .field("menuCanvas", &L::menuCanvas)
+      .field("gameTitle", &L::gameTitle)
+      .field("payoutCoinsText", &L::payoutCoinsText)
+      .field("tableText", &L::tableText)
+      .field("tableNames", &L::tableNames)
+      .field("panel", &L::panel);
+  rt::UiActions::add<L>("PhotonChatListener", "hideDialog", &L::hideDialog);
+}
+
+}  // namespace
 
 void registerOnlineComponents(rt::ComponentRegistry& r) {
   r.add<BIRaiseEventManager>("BIRaiseEventManager");
@@ -59,8 +114,12 @@ void registerOnlineComponents(rt::ComponentRegistry& r) {
 
   r.add<ConnectionLostController>("ConnectionLostController")
       .field("canvas", &ConnectionLostController::canvas)
-      .field("_FacebookManager", &ConnectionLostController::_FacebookManager);
+      .field("_FacebookManager", &ConnectionLostController::_FacebookManager)
+      .field("message", &ConnectionLostController::message);
   rt::UiActions::add<ConnectionLostController>("ConnectionLostController", "closeApp", &ConnectionLostController::closeApp);
+  rt::UiActions::add<ConnectionLostController>("ConnectionLostController", "hideDialog",
+                                               &ConnectionLostController::hideDialog);
+  registerFriendsComponents(r);
 
   using C = ControlAvatars;
   r.add<C>("ControlAvatars")

@@ -154,6 +154,14 @@ void PlayFabManager::update() {
   }
 }
 
+void PlayFabManager::onApplicationPause(bool paused) {
+  net::RoomClient* room = OnlineServices::Instance().room();
+  if (!room || !room->connected()) return;
+  room->setBackground(paused);
+  // the app may be stopped right after this: what was said must be out
+  if (paused) room->flush();
+}
+
 // ---------------------------------------------------------------- guards
 
 net::BackendClient* PlayFabManager::backend() const { return OnlineServices::Instance().backend(); }
@@ -215,6 +223,7 @@ void PlayFabManager::onRoomDisconnected(const std::string& reason) {
     reloginPending_ = true;
     return;
   }
+  ConnectionLostController::NoteConnectionLost();
   switchUser();
 }
 
@@ -245,8 +254,16 @@ void PlayFabManager::connectToChat() {
   });
   l.onSubscribed = whileAlive([](const std::vector<std::string>&) {
     rt::log::info("Subscribed to a new channel - set online status!");
-    if (net::ChatClient* chat = OnlineServices::Instance().chat()) chat->setOnlineStatus(kOnlineStatus);
+    if (net::ChatClient* chat = OnlineServices::Instance().chat()) {
+      chat->setOnlineStatus(kOnlineStatus);
+      // a new connection watches nothing yet: the friends read last are watched again
+      const auto& friends = GameManager::Instance().friendsIDForStatus;
+      if (!friends.empty()) chat->addFriends(friends);
+    }
   });
+  l.onPrivateMessage = whileAlive(
+      [this](const std::string& sender, const std::string& message) { onPrivateMessage(sender, message); });
+  l.onStatusUpdate = whileAlive([this](const std::string& user, int status) { onPresence(user, status); });
   l.onDisconnected = whileAlive([this](const std::string&) {
     rt::log::info("Chat disconnected called!!!!!!!!!!! Reconnect");
     // a connection that held is made again at once; one refused at once is

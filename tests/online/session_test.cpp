@@ -7,6 +7,7 @@
 
 #include "economy/data_manager.h"
 #include "economy/piece_cue.h"
+#include "online/connection_lost_controller.h"
 #include "online/player_name.h"
 #include "runtime/render/text.h"
 #include "runtime/ui/input_field.h"
@@ -139,6 +140,24 @@ TEST_F(NoServer, TheLoginSceneSaysSoInOneLineAndTheMenuComesOfflineWhereEverythi
   EXPECT_EQ(engine->activeSceneName(), "Game");
 }
 
+TEST_F(NoServer, TheFriendsViewSaysFriendsNeedTheServer) {
+  ASSERT_TRUE(runUntil([&] { return engine->activeSceneName() == "Menu"; }, 5));
+  engine->runFrames(30);
+  tap("Canvas/Lobby/MainPanel/Friends");
+  EXPECT_TRUE(shown("FriendsCanvas/FriendsMenu/Panel"));
+  EXPECT_EQ(shownText("FriendsCanvas/FriendsMenu/Panel/Side/Status"), "Friends need the game server: you are playing offline");
+  EXPECT_TRUE(shown("FriendsCanvas/FriendsMenu/Panel/FriendsMask/Empty"));
+}
+
+TEST_F(NoServer, TheMenuLoadsOnceWhenTheOfflineStartAndTheFallbackBothFire) {
+  ASSERT_TRUE(runUntil([&] { return engine->activeSceneName() == "Menu"; }, 5)) << "the offline start, after 3 s";
+  object("Canvas").setName("FirstMenuCanvas");
+  // past the 10-second fallback: the menu the player is in stays
+  engine->runFrames(9 * 60);
+  EXPECT_EQ(engine->activeSceneName(), "Menu");
+  EXPECT_NE(engine->find("FirstMenuCanvas"), nullptr) << "the menu was loaded again";
+}
+
 class NoServerSet : public SessionFixture {
  protected:
   void beforeLogin() override { online = false; }
@@ -160,7 +179,13 @@ TEST_F(Session, AServerKilledAndStartedAgainWhileInTheMenuLosesNothing) {
   server.kill9();
   // the lost connection takes the game back through the login scene
   ASSERT_TRUE(runUntil([&] { return engine->activeSceneName() == "LoginSplash"; }, 3));
+  // and says so in the connection-lost dialog, which stays until the player closes it
+  ASSERT_TRUE(runUntil([&] { return shown("ConnectionLostController/Dialog"); }, 1));
+  EXPECT_EQ(shownText("ConnectionLostController/Dialog/Panel/Message"), ConnectionLostController::kLostMessage);
   ASSERT_TRUE(runUntil([&] { return engine->activeSceneName() == "Menu"; }, 6)) << "offline, the menu comes back";
+  EXPECT_TRUE(shown("ConnectionLostController/Dialog"));
+  tap("ConnectionLostController/Dialog/Panel/Ok");
+  EXPECT_FALSE(shown("ConnectionLostController/Dialog"));
   // won while the server was away: kept by the profile
   profile().GoldHave(3000);
   server.restart();

@@ -7,6 +7,7 @@ import json, os, sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import economy_scenes as eco  # noqa: E402
+import friends_scenes as friends  # noqa: E402
 
 GOLD = "#ffd54a"
 WHITE = "#ffffff"
@@ -269,6 +270,8 @@ def menu():
                   [call(L, "MainMenuManager", "ChangeLobby", 1)], "primary"),
         mode_card("PracticeCard", 340, "icon_practice", "PRACTICE", "Two players, one table", "PRACTICE",
                   [call("Menu", "InitMenuScript", "practiceMode")], "secondary"),
+        button("Friends", (430, 80), (280, 84), "FRIENDS", [call("FriendsCanvas/FriendsMenu", "FacebookFriendsMenu", "openFriends")],
+               kind="secondary", amin=(0, 0), label_size=34, icon="icon_friends"),
         button("Rules", (150, 80), (240, 84), "RULES", [call(P + "/RulesGamePopup", "RulesGamePopup", "OnPressAllTablesInfo"),
                                                          call(L, "MainMenuManager", "InfoButton", 0)],
                kind="secondary", amin=(0, 0), label_size=34),
@@ -336,6 +339,8 @@ def menu():
         obj("Background", [stretch(), image("menu_background")]), lobby, top])
     # above the lobby, below the popups
     matching = obj("MatchingCanvas", [{"type": "RectTransform"}, {"type": "Canvas", "sortingOrder": 5}], [matching_screen()])
+    friends_view = friends.friends_panel(K, L)
+    invitation = friends.invitation_dialog(K)
 
     # ---- popups
     gift = popup("GiftPopup", {"type": "GiftPopup", "_showText": P + "/GiftPopup/Panel/Message",
@@ -470,7 +475,7 @@ def menu():
                              "_NoticePopup": P + "/NoticePopup", "_GiftPopup": P + "/GiftPopup"}])
     return {"comment": "The menu: the main lobby and the table lobby, balances, name and avatar, and the popups. "
                        "Written by ui/scenes/make_scenes.py.",
-            "objects": [CAMERA, AUDIO, *eco.service_objects(K), canvas, matching, popups, menu_obj]}
+            "objects": [CAMERA, AUDIO, *eco.service_objects(K), canvas, matching, friends_view, popups, invitation, menu_obj]}
 
 def bubble(name, x, y):
     """A speech bubble over a player's panel (quick chat, the rematch request)."""
@@ -735,6 +740,7 @@ def login():
     dialogs = obj(D, [{"type": "RectTransform"}, {"type": "Canvas", "sortingOrder": 10}], [email_login, register, reset])
 
     lost = obj("ConnectionLostController", [{"type": "ConnectionLostController", "canvas": "ConnectionLostController/Dialog",
+                                             "message": "ConnectionLostController/Dialog/Panel/Message",
                                              "_FacebookManager": FB}], [
         obj("Dialog", [{"type": "RectTransform"}, {"type": "Canvas", "sortingOrder": 30}], [
             obj("Dim", [stretch(), image(color="#02041add", ray=True)]),
@@ -743,8 +749,11 @@ def login():
                               text("CONNECTION LOST", 48, GOLD, 4, True, False, outline=2)]),
                 obj("Message", [rect(pos=(0, 30), size=(760, 160)),
                                 text("The connection to the game server was lost.", 42, WHITE, 4)]),
-                button("Quit", (0, 70), (320, 104), "QUIT",
-                       [call("ConnectionLostController", "ConnectionLostController", "closeApp")], amin=(0.5, 0))])],
+                button("Ok", (190, 70), (320, 104), "OK",
+                       [call("ConnectionLostController", "ConnectionLostController", "hideDialog")], amin=(0.5, 0)),
+                button("Quit", (-190, 70), (320, 104), "QUIT",
+                       [call("ConnectionLostController", "ConnectionLostController", "closeApp")], kind="secondary",
+                       amin=(0.5, 0))])],
             active=False)])
 
     fb = obj(FB, [{"type": "FacebookManager", "loginPanel": "Canvas/LoginPanel", "splashPanel": "Canvas/SplashPanel",
@@ -781,3 +790,4 @@ if __name__ == "__main__":
     write("assets/templates/ad_video_panel.json", eco.ad_panel_template(K))
     write("assets/templates/purchase_confirm.json", eco.purchase_template(K))
     write("assets/templates/chat_pack.json", eco.chat_pack_template(K))
+    write("assets/templates/friend_row.json", friends.friend_row(K))

@@ -117,6 +117,9 @@ void MainMenuManager::ChangeLobby(int index) {
   rt::GameObject* panel = panelOf(next);
   switch (next) {
     case LobbyName::Main:
+      // a friend challenge set up and then backed out of is over: the next
+      // table chosen starts an ordinary match
+      GameManager::Instance().inviteFriendActivated = false;
       if (panel) {
         auto s = rt::Tween::sequence();
         s.append(rt::Tween::moveLocalX(panel->transform(), kOvershoot, kSlideSeconds))

@@ -6,6 +6,7 @@
 #include "online/online_services.h"
 #include "online/playfab_manager.h"
 #include "runtime/log.h"
+#include "online/play_fab_add_friend.h"
 
 #include "runtime/engine.h"
 #include "runtime/render/text.h"
@@ -71,19 +72,7 @@ const std::string& NoticeExitGamePlayPopup::messageForMatch() const {
 void NoticeExitGamePlayPopup::LeaveMatch() {
   PopupManager::Instance().Reset();
   GameManager& gm = GameManager::Instance();
-  if (!gm.offlineMode) {
-    // a match with its result ends by its own banner
-    if (gm.rawWon() || gm.rawLost()) return;
-    // the stake stays in the pot: the other player hears the leave and wins
-    if (net::RoomClient* room = OnlineServices::Instance().room(); room && room->connected()) room->setBackgroundTimeout(0);
-    rt::log::info("Timeout 3");
-    if (gm.cueController) gm.cueController->removeOnEventCall();
-    if (PlayFabManager* session = gm.playfabManager) {
-      session->leaveRoom();
-      session->roomOwner = false;
-    }
-    gm.roomOwner = false;
-  }
-  gm.resetAllData();
-  BIWebServiceCustom::LoadScene(GameScene::Menu);
+  // the match's handlers go before its room: nothing the other device still sends reaches it
+  if (!gm.offlineMode && !(gm.rawWon() || gm.rawLost()) && gm.cueController) gm.cueController->removeOnEventCall();
+  PlayFabAddFriend::LeaveGame();
 }

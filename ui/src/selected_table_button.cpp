@@ -5,11 +5,14 @@
 #include "match/game_manager.h"
 #include "match/static_strings.h"
 #include "online/control_avatars.h"
+#include "runtime/engine.h"
 #include "runtime/game_object.h"
 #include "runtime/log.h"
 #include "runtime/ui/button.h"
 #include "ui/gift_popup.h"
+#include "online/playfab_manager.h"
 #include "ui/init_menu_script.h"
+#include "ui/main_menu_manager.h"
 #include "ui/notice_popups.h"
 
 Notification<bool> SelectedTabluButtonClicked::OnUpdateFindingStatus;
@@ -47,6 +50,10 @@ void SelectedTabluButtonClicked::startGame() {
   }
   OnUpdateFindingStatus.Raise(true);
   gm.tableNumber = tableNumber;
+  if (gm.inviteFriendActivated) {
+    challengeFriend(gm);
+    return;
+  }
   InitMenuScript* menu = gm.initMenuScript;
   ControlAvatars* matching = gm.controlAvatars;
   if (!menu || !matching) {
@@ -62,4 +69,17 @@ void SelectedTabluButtonClicked::startGame() {
   gm.calledPocket = true;
   SeatProfilePlayer();
   matching->startQuickMatch();
+}
+
+void SelectedTabluButtonClicked::challengeFriend(GameManager& gm) {
+  // the friend is asked from the main lobby; the answer comes in the invitation dialog
+  gm.payoutCoins = fee;
+  gm.inviteFriendActivated = false;
+  OnUpdateFindingStatus.Raise(false);
+  if (auto* lobby = gameObject().engine().findObjectOfType<MainMenuManager>()) lobby->ChangeLobby(0);
+  if (PlayFabManager* session = gm.playfabManager) {
+    session->challengeFriend(gm.challengedFriendID, std::to_string(fee) + ";" + std::to_string(tableNumber));
+  } else {
+    rt::log::warn("table {}: no online session to send the challenge", tableNumber);
+  }
 }

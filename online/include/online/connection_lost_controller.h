@@ -9,6 +9,7 @@
 
 namespace rt {
 class GameObject;
+class Text;
 }
 class FacebookManager;
 
@@ -24,7 +25,17 @@ class ConnectionLostController : public rt::Behaviour {
   /// The login scene's controller while that scene is up.
   FacebookManager* _FacebookManager = nullptr;
 
+  /// The dialog's line (what was lost).
+  rt::Text* message = nullptr;
+
   void showDialog();
+  /// Closes the dialog (its OK button); the game goes on.
+  void hideDialog();
+  /// The connection to the server went during play: the next login scene
+  /// says so in the dialog while the game logs in again.
+  static void NoteConnectionLost() { lostPending_ = true; }
+  static constexpr const char* kLostMessage =
+      "The connection to the game server was lost. You can play offline; the game logs in again when the server is back.";
   /// Quits the game (the dialog's button).
   void closeApp();
   void destroy();
@@ -38,5 +49,6 @@ class ConnectionLostController : public rt::Behaviour {
   rt::Routine _WaitToLoadMenu();
   void startOffline(const std::string& line);
   bool waiting_ = false;
+  static inline bool lostPending_ = false;
   std::uint64_t unreachableSub_ = 0;
 };

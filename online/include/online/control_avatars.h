@@ -95,6 +95,11 @@ class ControlAvatars : public rt::Behaviour {
   /// The entry of the table buttons: the own name and picture, a fresh
   /// screen, then the search (no session: the computer comes at 20 s).
   void startQuickMatch();
+  /// The entry of an accepted challenge: the same screen with no way back,
+  /// meeting the friend in the challenge's own room.
+  void startChallengeMatch(const std::string& room);
+  /// The screen is up for a challenge (a refusal ends it instead of searching on).
+  bool forChallenge() const { return challenge_; }
   void reset();
   void cancelMatching();
   void startGame();
@@ -137,6 +142,10 @@ class ControlAvatars : public rt::Behaviour {
   bool built_ = false;
   float tileHeight_ = 200;
   std::uint64_t roomListSub_ = 0;
+  std::uint64_t challengeSub_ = 0;
+  bool challenge_ = false;
+  void openScreen();
+  void closeScreen();
 };
 
 /// The player's own name and picture on the matching screen; the back key

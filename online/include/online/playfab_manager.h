@@ -7,6 +7,7 @@
 // change is written through to the backend from here.
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -18,6 +19,7 @@
 #include "economy/profile_online_sync.h"
 #include "netclient/backend_client.h"
 #include "online/bi_raise_event_manager.h"
+#include "online/invitation_message.h"
 #include "online/player_records.h"
 #include "protocol/realtime.h"
 #include "runtime/behaviour.h"
@@ -124,6 +126,34 @@ class PlayFabManager : public rt::Behaviour, public EventChannelOwner, public Pr
   // ---- room and chat services ----
   void GetPhotonToken();
   void connectToChat();
+
+  // ---- friends and challenges (playfab_friends.cpp, playfab_challenge.cpp) ----
+  /// Reads the friends list, watches the friends' presence and fills the friends view.
+  void GetPlayfabFriends();
+  /// Adds a friend by player id (the friends view's field); the list is read again.
+  void AddPlayfabFriend(const std::string& id);
+  /// Removes a friend; done(true) once the backend has.
+  void RemovePlayfabFriend(const std::string& id, std::function<void(bool)> done);
+  /// Sends the challenge to a friend; message is the stake, ";" and the table number.
+  void challengeFriend(const std::string& id, const std::string& message);
+  /// The invitation dialog's answer: "accepted" or "rejected".
+  void answerInvitation(const std::string& answer);
+  /// The stake of the challenge under way, or 0.
+  std::int32_t challengeStake() const { return challenge_.stake; }
+  int challengeTable() const { return challenge_.table; }
+  /// The room of the challenge under way ("" when none).
+  const std::string& challengeRoom() const { return challenge_.room; }
+  /// Joins the hidden two-seat room of a challenge (made when the other side
+  /// is not there yet). The matching screen calls this instead of the
+  /// random search when it opens for a challenge.
+  void JoinChallengeRoom(const std::string& room);
+  /// Raised when an accepted challenge should open the matching screen for
+  /// its room (with the back button hidden). With no listener the room is
+  /// joined at once.
+  static Notification<const std::string&> OnChallengeMatch;
+  /// A friend's presence changed (friend id, status 0 offline or 2 online).
+  void onPresence(const std::string& user, int status);
+  void onPrivateMessage(const std::string& sender, const std::string& message);
   void DisconnecteFromPhoton();
   /// Back to the login scene after a lost connection: the session objects
   /// go, the login state is cleared, and a fresh session starts there.
@@ -166,6 +196,9 @@ class PlayFabManager : public rt::Behaviour, public EventChannelOwner, public Pr
   void start() override;
   void update() override;
   void onDestroy() override;
+  /// Tells the room service the app went to the background or came back:
+  /// it drops a connection that stays away past its background time-out.
+  void onApplicationPause(bool paused) override;
 
  private:
   using LoginResult = net::Result<proto::backend::LoginAnswer>;
@@ -235,4 +268,21 @@ class PlayFabManager : public rt::Behaviour, public EventChannelOwner, public Pr
   float loginRetryDelay_ = 5;
   double nextLoginRetry_ = -1;
   std::uint64_t roomConnectedSub_ = 0, roomDisconnectedSub_ = 0;
+
+  // The one challenge under way (a newer invitation replaces it). Only the
+  // player it names may answer it, in the room the two ids name.
+  struct Challenge {
+    enum class Stage { None, Sent, Invited, Accepted, Joined };
+    Stage stage = Stage::None;
+    bool inviter = false;
+    std::string peerId, peerName, room;
+    std::int32_t stake = 0;
+    int table = 0;
+  };
+  Challenge challenge_;
+  void startChallengeMatch();
+  void sendChallengeMessage(InviteKind kind);
+  void challengeStopped(const std::string& name);
+  void answerBusy(const std::string& sender, const InvitationFields& invitation);
+  std::uint64_t friendsGeneration_ = 0;
 };

@@ -224,3 +224,19 @@ class Game:
 def centre(rect):
     left, top, w, h = rect
     return (left + w / 2, top + h / 2)
+
+
+def run_tests(module_globals, server=False):
+    """Reads a window test's arguments into its ARGS and runs its tests."""
+    import argparse
+    import sys
+    import unittest
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--pool", required=True)
+    if server:
+        parser.add_argument("--poolserver", required=True)
+    parser.add_argument("--pictures")
+    parser.add_argument("--artifacts", default=".")
+    module_globals["ARGS"], rest = parser.parse_known_args()
+    unittest.main(module=module_globals["__name__"], argv=[sys.argv[0], *rest])
+

@@ -2,15 +2,13 @@
 hosting the maker's web service: the maker's other games appear in turn,
 and pressing the button leaves the player in the menu."""
 
-import argparse
 import os
 import subprocess
-import sys
 import tempfile
 import time
 import unittest
 
-from pool_window import Display, Game, WindowTestError
+from pool_window import Display, Game, WindowTestError, run_tests
 
 ARGS = None
 
@@ -19,18 +17,34 @@ class Server:
     """A poolserver of its own on a free loopback port."""
 
     def __init__(self, path):
+        self.path = path
         self.dir = tempfile.mkdtemp(prefix="pool-window-server-")
+        self.port = self._start("0")
+        self.url = "http://127.0.0.1:" + self.port
+
+    def _start(self, port):
         ready = os.path.join(self.dir, "port")
+        if os.path.exists(ready):
+            os.remove(ready)
         self.proc = subprocess.Popen(
-            [path, "--db", "sqlite:" + os.path.join(self.dir, "pool.db"), "--listen", "127.0.0.1:0",
+            [self.path, "--db", "sqlite:" + os.path.join(self.dir, "pool.db"), "--listen", "127.0.0.1:" + port,
              "--ready-file", ready, "--outbox", os.path.join(self.dir, "outbox")],
-            stdout=open(os.path.join(self.dir, "server.log"), "w"), stderr=subprocess.STDOUT)
+            stdout=open(os.path.join(self.dir, "server.log"), "a"), stderr=subprocess.STDOUT)
         deadline = time.time() + 20
-        while not os.path.exists(ready):
+        while not os.path.exists(ready) or not open(ready).read().strip():
             if time.time() > deadline or self.proc.poll() is not None:
                 raise WindowTestError("poolserver did not start (see " + self.dir + "/server.log)")
             time.sleep(0.1)
-        self.url = "http://127.0.0.1:" + open(ready).read().strip()
+        return open(ready).read().strip()
+
+    def kill(self):
+        """Gone at once, as a machine that loses its power."""
+        self.proc.kill()
+        self.proc.wait(10)
+
+    def restart(self):
+        """Up again where it was, with what it had stored."""
+        self._start(self.port)
 
     def close(self):
         self.proc.terminate()
@@ -81,14 +95,7 @@ class PromotionInTheWindow(unittest.TestCase):
 
 
 def main():
-    global ARGS
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--pool", required=True)
-    parser.add_argument("--poolserver", required=True)
-    parser.add_argument("--pictures")
-    parser.add_argument("--artifacts", default=".")
-    ARGS, rest = parser.parse_known_args()
-    unittest.main(argv=[sys.argv[0], *rest])
+    run_tests(globals(), server=True)
 
 
 if __name__ == "__main__":

@@ -176,6 +176,11 @@ class TableInTheWindow(unittest.TestCase):
             g.press_button(s, label=answer)
             if answer == "LEAVE":
                 g.wait_for("the menu", lambda s: s["scene"] == "Menu", 10)
+                # an advertisement on the way out, closed as a person closes it
+                s = g.wait_for("the advertisement", lambda s: g.button(s, path="AdVideoPopup/Panel/Close"), 10)
+                time.sleep(0.6)
+                g.press_button(g.state(), path="AdVideoPopup/Panel/Close")
+                g.wait_for("the advertisement gone", lambda s: not g.button(s, path="AdVideoPopup/Panel/Close"), 10)
             else:
                 g.wait_for("the question to go", lambda s: not any(t["path"].endswith("ExitGameMessage")
                                                                    for t in s["texts"]), 5)

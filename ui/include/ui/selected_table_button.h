@@ -12,6 +12,7 @@
 namespace rt {
 class GameObject;
 }
+class GameManager;
 
 class SelectedTabluButtonClicked : public rt::Behaviour {
  public:
@@ -38,4 +39,8 @@ class SelectedTabluButtonClicked : public rt::Behaviour {
 
  protected:
   void start() override;
+
+ private:
+  // A friend challenge set up from the friends view: the friend is sent the table.
+  void challengeFriend(GameManager& gm);
 };
