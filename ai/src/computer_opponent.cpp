@@ -19,12 +19,17 @@ bool& onlineSeat() {
   static bool on = false;
   return on;
 }
+int& clockRunsOutOnTurn() {
+  static int k = 0;
+  return k;
+}
 }  // namespace
 
 void ComputerOpponent::setPlaysBothSeats(bool on) { bothSeats() = on; }
 bool ComputerOpponent::playsBothSeats() { return bothSeats(); }
 void ComputerOpponent::setPlaysOnlineSeat(bool on) { onlineSeat() = on; }
 bool ComputerOpponent::playsOnlineSeat() { return onlineSeat(); }
+void ComputerOpponent::setLetsClockRunOutOnTurn(int k) { clockRunsOutOnTurn() = k; }
 
 void ComputerOpponent::takeTable() {
   GameManager& gm = GameManager::Instance();
@@ -81,6 +86,16 @@ bool ComputerOpponent::onlineSeatWaiting() const {
 }
 
 void ComputerOpponent::update() {
+  if (onlineSeat() && cue_ && !GameManager::Instance().offlineMode) {
+    // a turn given to this device (a kept turn is the same turn)
+    if (cue_->isServer && !wasShooting_) {
+      ++onlineTurns_;
+      sittingOut_ = onlineTurns_ == clockRunsOutOnTurn();
+    }
+    wasShooting_ = cue_->isServer;
+    if (!cue_->isServer) sittingOut_ = false;
+    if (sittingOut_) return;
+  }
   // the demo plays player 1's turns through the same request as the computer's own
   bool mine = (bothSeats() && cue_ && seatOneWaiting()) || (onlineSeat() && cue_ && onlineSeatWaiting());
   if (!mine) return;

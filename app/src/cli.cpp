@@ -87,6 +87,9 @@ std::string usageText() {
          "                        shot and match is printed as JSON naming players by their ids\n"
          "  --time-scale K        a headless client of a server runs K times faster than real\n"
          "                        time (1-8; for tests whose clients all use the same K)\n"
+         "  --test-time-out-turn K  for tests, with --online: on the K-th turn this device is\n"
+         "                        given in each match the computer does not shoot and lets\n"
+         "                        the clock run out (a computer player never does)\n"
          "  --help                show this text\n"
          "  --version             show the version\n";
 }
@@ -145,6 +148,12 @@ ParseResult parseCommandLine(const std::vector<std::string>& args) {
          cl.timeScale = static_cast<double>(n);
          return {};
        }},
+      {"--test-time-out-turn", [&](const std::string& v) -> std::string {
+         std::uint64_t n = 0;
+         if (!parseUnsigned(v, n) || n < 1 || n > 1000) return "--test-time-out-turn needs a turn number 1-1000, got '" + v + "'";
+         cl.testTimeOutTurn = static_cast<int>(n);
+         return {};
+       }},
       {"--server", [&](const std::string& v) -> std::string {
          if (v.empty()) return "--server needs an address such as http://127.0.0.1:7480";
          cl.server = v;
@@ -184,5 +193,6 @@ ParseResult parseCommandLine(const std::vector<std::string>& args) {
   }
   if (cl.online && (!cl.autoplay || !cl.headless || cl.server.empty() || cl.offline))
     return {std::nullopt, "--online plays with --headless --autoplay --server URL (see pool --help)"};
+  if (cl.testTimeOutTurn > 0 && !cl.online) return {std::nullopt, "--test-time-out-turn plays with --online (see pool --help)"};
   return {cl, {}};
 }

@@ -58,6 +58,9 @@ struct CommandLine {
   /// A headless client of a server runs this many times faster than real
   /// time (tests that start every client with the same scale).
   double timeScale = 1;
+  /// For tests: with --online, the computer lets this device's clock run
+  /// out on the K-th turn it is given in each match (0: never).
+  int testTimeOutTurn = 0;
 };
 
 struct ParseResult {

@@ -196,7 +196,8 @@ int runGame(const CommandLine& options, const std::string& programPath) {
     SDL_Quit();
     return code;
   };
-  if (options.autoplay && options.online) return finish(runOnlineAutoplayCommand(engine, options.table, options.matches, std::cout));
+  if (options.autoplay && options.online)
+    return finish(runOnlineAutoplayCommand(engine, options.table, options.matches, options.testTimeOutTurn, std::cout));
   if (options.autoplay) {
     AutoplayOutput output = options.summary ? AutoplayOutput::Summary : AutoplayOutput::Json;
     AutoplaySeats seats;

@@ -96,13 +96,14 @@ OnlineShotRecorder::~OnlineShotRecorder() {
     hooked_->onFoulReceived = {};
     hooked_->onTurnReceived = {};
     hooked_->onResultReceived = {};
+    hooked_->onOwnTimeOut = {};
   }
 }
 
 std::string OnlineShotRecorder::nextShooter() const { return hooked_ && hooked_->isServer ? me_ : opponent_; }
 
 Json OnlineShotRecorder::line(const std::string& shooter, std::vector<int> potted, const std::string& foul, bool decided,
-                              bool localWon) {
+                              bool localWon, int called) {
   GameManager& gm = GameManager::Instance();
   std::sort(potted.begin(), potted.end());
   potted.erase(std::unique(potted.begin(), potted.end()), potted.end());
@@ -111,6 +112,7 @@ Json OnlineShotRecorder::line(const std::string& shooter, std::vector<int> potte
   shot["shot"] = ++shots_;
   shot["shooter"] = shooter;
   shot["potted"] = potted;
+  shot["called"] = called > 0 ? Json(called) : Json(nullptr);
   // a deciding shot names its winner; its foul, if any, is in the result
   if (!foul.empty() && !decided) {
     ++fouls_;
@@ -136,34 +138,49 @@ Json OnlineShotRecorder::line(const std::string& shooter, std::vector<int> potte
   return shot;
 }
 
+Json OnlineShotRecorder::timeOutLine(const std::string& shooter, bool nextHasBallInHand) {
+  ++timeouts_;
+  Json shot = line(shooter, {}, StaticStrings::runOutOfTime, false, false, 0);
+  shot["ballInHand"] = nextHasBallInHand;
+  return shot;
+}
+
 void OnlineShotRecorder::hook(CueController* cue) {
   if (!cue || cue == hooked_) return;
   hooked_ = cue;
   cue->onStruck = [this] {
     myShot_ = true;
     myPots_.clear();
+    GameManager& gm = GameManager::Instance();
+    myCalled_ = gm.IsTurnCallPocket() ? gm.calledPocketID : 0;
   };
   cue->onShotJudged = [this] {
     if (!myShot_) return;
     myShot_ = false;
     GameManager& gm = GameManager::Instance();
     bool decided = gm.rawWon() || gm.rawLost();
-    ready_.push_back(line(me_, myPots_, gm.wasFault() ? gm.faultMessage : std::string(), decided, gm.rawWon()));
+    ready_.push_back(line(me_, myPots_, gm.wasFault() ? gm.faultMessage : std::string(), decided, gm.rawWon(), myCalled_));
   };
+  // the foul sent for the shooter's time-out gives the ball in hand to the
+  // side that was given the turn
+  cue->onOwnTimeOut = [this] { ready_.push_back(timeOutLine(me_, true)); };
   cue->onFoulReceived = [this](const std::string& message) {
+    if (message == StaticStrings::runOutOfTime && !theirShot_) {
+      ready_.push_back(timeOutLine(opponent_, GameManager::Instance().hasCueInHand()));
+      return;
+    }
     theirFoul_ = message;
-    if (message == StaticStrings::runOutOfTime && !theirShot_) ++timeouts_;
   };
   cue->onTurnReceived = [this] {
     if (!theirShot_) return;
     theirShot_ = false;
-    ready_.push_back(line(opponent_, hooked_->watchedPots, theirFoul_, false, false));
+    ready_.push_back(line(opponent_, hooked_->watchedPots, theirFoul_, false, false, theirCalled_));
     theirFoul_.clear();
   };
   cue->onResultReceived = [this](bool localWon) {
     if (theirShot_) {
       theirShot_ = false;
-      ready_.push_back(line(opponent_, hooked_->watchedPots, {}, true, localWon));
+      ready_.push_back(line(opponent_, hooked_->watchedPots, {}, true, localWon, theirCalled_));
     } else if (!winner_) {
       // the opponent left: no shot decided it
       winner_ = localWon ? me_ : opponent_;
@@ -173,13 +190,16 @@ void OnlineShotRecorder::hook(CueController* cue) {
 
 std::vector<Json> OnlineShotRecorder::afterFrame(CueController* cue) {
   hook(cue);
-  if (cue && cue->watchingShot) theirShot_ = true;
+  if (cue && cue->watchingShot) {
+    theirShot_ = true;
+    theirCalled_ = cue->opponentCalledPocket;
+  }
   return std::exchange(ready_, {});
 }
 
 // ---------------------------------------------------------------- the command
 
-int runOnlineAutoplayCommand(rt::Engine& engine, int table, int matches, std::ostream& out) {
+int runOnlineAutoplayCommand(rt::Engine& engine, int table, int matches, int timeOutTurn, std::ostream& out) {
   GameManager& gm = GameManager::Instance();
   event_trace::openFromEnvironment();
   auto fail = [&](int match, const std::string& why) {
@@ -194,6 +214,7 @@ int runOnlineAutoplayCommand(rt::Engine& engine, int table, int matches, std::os
   if (!in) return fail(0, "no login to the server within " + std::to_string(static_cast<int>(kLoginSeconds)) + " s");
   std::string me = session()->PlayFabId;
   ComputerOpponent::setPlaysOnlineSeat(true);
+  ComputerOpponent::setLetsClockRunOutOnTurn(timeOutTurn);
   int code = 0;
   for (int m = 1; m <= matches && code == 0; ++m) {
     auto wallStart = std::chrono::steady_clock::now();
@@ -310,6 +331,7 @@ int runOnlineAutoplayCommand(rt::Engine& engine, int table, int matches, std::os
     out << summary.dump() << std::endl;
   }
   ComputerOpponent::setPlaysOnlineSeat(false);
+  ComputerOpponent::setLetsClockRunOutOnTurn(0);
   // the last records reach the server before the process ends
   runUntil(engine, 2, [] { return false; });
   return code;

@@ -38,7 +38,9 @@ class OnlineShotRecorder {
  private:
   void hook(CueController* cue);
   nlohmann::ordered_json line(const std::string& shooter, std::vector<int> potted, const std::string& foul,
-                              bool decided, bool localWon);
+                              bool decided, bool localWon, int called);
+  /// A turn whose clock ran out: nothing struck, the ball in hand to the next.
+  nlohmann::ordered_json timeOutLine(const std::string& shooter, bool nextHasBallInHand);
   std::string nextShooter() const;
 
   int match_;
@@ -47,6 +49,7 @@ class OnlineShotRecorder {
   std::vector<int> myPots_;
   bool myShot_ = false;
   bool theirShot_ = false;
+  int myCalled_ = 0, theirCalled_ = 0;  // the pocket called for the shot, 0 none
   std::string theirFoul_;
   std::vector<nlohmann::ordered_json> ready_;
   std::optional<std::string> winner_;
@@ -55,4 +58,6 @@ class OnlineShotRecorder {
 
 /// Logs in, plays `matches` matches at the table through matchmaking and
 /// prints them; the exit code (0, 3 when a match could not be played to its end).
-int runOnlineAutoplayCommand(rt::Engine& engine, int table, int matches, std::ostream& out);
+/// With timeOutTurn k > 0 (for tests) the computer lets the clock run out on
+/// the k-th turn this device is given in each match.
+int runOnlineAutoplayCommand(rt::Engine& engine, int table, int matches, int timeOutTurn, std::ostream& out);

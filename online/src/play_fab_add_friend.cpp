@@ -11,7 +11,7 @@
 bool PlayFabAddFriend::LeaveGame() {
   GameManager& gm = GameManager::Instance();
   // a match with its result ends by its own banner
-  if (!gm.offlineMode && (gm.rawWon() || gm.rawLost())) return false;
+  if (!gm.offlineMode && gm.resultWritten()) return false;
   if (net::RoomClient* room = OnlineServices::Instance().room(); room && room->connected()) {
     room->setBackgroundTimeout(0);
     rt::log::info("Timeout 3");

@@ -7,6 +7,8 @@
 #include "economy/data_manager.h"
 #include "match/cue_controller.h"
 #include "match/lock_z_position.h"
+#include "runtime/physics/collider.h"
+#include "runtime/ui/scroll_rect.h"
 #include "match/static_strings.h"
 #include "room_peer.h"
 #include "session_fixture.h"
@@ -49,7 +51,7 @@ class MatchWithPeer : public SessionFixture {
   // the peer's table reports its replay at rest once for every shot of the game
   void answerTheGamesShots() {
     std::size_t shots = peer->count(N::SyncCueShot);
-    if (shots > answered_) {
+    if (shots > answered_ && reportRest) {
       answered_ = shots;
       peer->raise(N::ShowCueLine, std::monostate{});
     }
@@ -115,6 +117,7 @@ class MatchWithPeer : public SessionFixture {
   Snapshot table;
   std::uint64_t goldAtStart = 0;
   std::size_t answered_ = 0;
+  bool reportRest = true;  // false: the peer's table never reports the game's shots at rest
 };
 
 }  // namespace
@@ -183,6 +186,65 @@ TEST_F(MatchWithPeer, AnOpponentWhoLeavesAfterTheResultChangesNothing) {
   EXPECT_FALSE(shown("Canvas/Rematch")) << "the opponent is gone";
 }
 
+// The peer leaves while the game's own shot rolls, after a ball of that
+// shot (the eight, down early) has set the outcome flags but before the
+// shot is judged: the leave wins the match for the game, once, and the
+// game does not wait for a report of the shot at rest that never comes.
+TEST_F(MatchWithPeer, AnOpponentWhoLeavesWhileTheOwnLosingShotRollsGivesTheWinOnce) {
+  ASSERT_NO_FATAL_FAILURE(playUntilThePeersTurn());
+  ASSERT_NO_FATAL_FAILURE(peerShoots(table));
+  ASSERT_TRUE(peer->raise(N::SendCuePosition, proto::Vec3{0, -0.69f, -0.24f}));
+  ASSERT_TRUE(until([&] { return cue().isServer; }, 5)) << "the turn came to the game";
+  reportRest = false;
+  std::size_t strikes = peer->count(N::SyncCueShot);
+  ComputerOpponent::setPlaysOnlineSeat(true);
+  ASSERT_TRUE(until([&] { return peer->count(N::SyncCueShot) > strikes; }, 60)) << "the game never struck";
+  ComputerOpponent::setPlaysOnlineSeat(false);
+  // the eight drops while the shot rolls: a loss by the flags, no result yet
+  rt::GameObject& eight = *gm().balls[8];
+  ASSERT_TRUE(eight.getComponent<LockZPosition>()->ballActive);
+  eight.getComponent<LockZPosition>()->enterPocket(*rt::GameObject::findWithTag("Pot1")->getComponent<rt::Collider>());
+  ASSERT_TRUE(gm().rawLost());
+  ASSERT_FALSE(cue().matchDecided());
+  peer->room->leaveRoom();
+  ASSERT_TRUE(reachWinnerScene()) << "the game waited for a shot report from a table that is gone";
+  until([] { return false; }, 2);
+  EXPECT_EQ(logged("Player disconnected. You won"), 1u);
+  EXPECT_TRUE(gm().rawWon() && !gm().rawLost());
+  EXPECT_EQ(DataManager::Instance().GoldHave(), goldAtStart + 200) << "the pot of both stakes, paid once";
+}
+
+// Quick chat in the match: the chat button opens the phrases (the ten
+// basic ones and those of a pack the player bought), a phrase goes to the
+// other player and shows in the own bubble; the other's phrase shows over
+// its avatar for 6 s.
+TEST_F(MatchWithPeer, QuickChatInTheMatchWithTheBoughtPacksPhrases) {
+  gm().ownedChats = ";'2'";  // the emoticons
+  ASSERT_NO_FATAL_FAILURE(playUntilThePeersTurn());
+  ASSERT_TRUE(shown("Canvas/Chat"));
+  ASSERT_TRUE(peer->raise(N::ChatEventSync, std::string("Good luck!")));
+  ASSERT_TRUE(until([&] { return shown("Canvas/OppoChatBubble"); }, 2));
+  EXPECT_EQ(shownText("Canvas/OppoChatBubble/Text"), "Good luck!");
+  until([] { return false; }, 6.5f);
+  EXPECT_FALSE(shown("Canvas/OppoChatBubble")) << "the bubble goes after 6 s";
+
+  tap("Canvas/Chat");
+  ASSERT_TRUE(until([&] { return shown("Canvas/ChatDialog"); }, 1));
+  const std::string list = "Canvas/ChatDialog/View/List/";
+  EXPECT_EQ(shownText(list + "Phrase0/Label"), "Hi!");
+  EXPECT_EQ(shownText(list + "Phrase10/Label"), ":)") << "the pack's phrases follow the basic ones";
+  EXPECT_EQ(object("Canvas/ChatDialog/View/List").transform().childCount(), 16u);
+  // the list scrolls to the pack's phrases, as a player's wheel or drag takes it
+  component<rt::ScrollRect>("Canvas/ChatDialog/View").setVerticalNormalizedPosition(0);
+  engine->runFrames(2);
+  tap(list + "Phrase10");
+  ASSERT_TRUE(until([&] { return peer->got(N::ChatEventSync); }, 3));
+  EXPECT_EQ(std::get<std::string>(peer->last(N::ChatEventSync)), ":)");
+  EXPECT_EQ(shownText("Canvas/MyChatBubble/Text"), ":)");
+  EXPECT_FALSE(shown("Canvas/ChatDialog"));
+  EXPECT_FALSE(cue().matchDecided()) << "the match goes on";
+}
+
 // In the winner scene the players chat with the phrases, and a rematch the
 // peer asked for, accepted with the button, starts the table again at the
 // same stake (taken again); a peer that leaves the scene refuses it.
@@ -199,7 +261,7 @@ TEST_F(MatchWithPeer, QuickChatAndTheRematchAcceptedAndRefused) {
   EXPECT_EQ(shownText("Canvas/OppoBubble/Text"), "Nice shot");
   tap("Canvas/Chat");
   ASSERT_TRUE(until([&] { return shown("Popups/ChatDialog"); }, 1));
-  tap("Popups/ChatDialog/Phrase2");
+  tap("Popups/ChatDialog/View/List/Phrase2");
   ASSERT_TRUE(until([&] { return peer->got(N::ChatEventSync); }, 3));
   EXPECT_EQ(std::get<std::string>(peer->last(N::ChatEventSync)), "Nice shot");
   EXPECT_EQ(shownText("Canvas/MyBubble/Text"), "Nice shot");

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -28,15 +29,26 @@ using Json = nlohmann::json;
 namespace fs = std::filesystem;
 
 constexpr int kStake = 200;  // table 0
+constexpr int kCairo = 3, kCairoStake = 20000;
 constexpr auto kMatchLimit = std::chrono::minutes(6);
 
+/// A run of `pool` with a data folder of its own, its output in out.jsonl.
 class PoolClient {
  public:
-  PoolClient(const fs::path& dir, const std::string& name, const std::string& server, int seed) : dir_(dir / name) {
+  PoolClient(const fs::path& dir, const std::string& name, const std::string& server, int seed, int table = 0,
+             std::vector<std::string> extra = {})
+      : PoolClient(dir / name, [&] {
+          std::vector<std::string> args = {"--headless", "--autoplay", "--online", "--server", server,
+                                           "--table", std::to_string(table), "--matches", "1",
+                                           "--seed", std::to_string(seed), "--time-scale", "4"};
+          args.insert(args.end(), extra.begin(), extra.end());
+          return args;
+        }()) {}
+  PoolClient(const fs::path& dir, std::vector<std::string> options) : dir_(dir) {
     fs::create_directories(dir_);
-    std::vector<std::string> args = {POOL_PROGRAM, "--headless", "--autoplay", "--online", "--server", server,
-                                     "--table", "0", "--matches", "1", "--seed", std::to_string(seed),
-                                     "--time-scale", "4", "--data-dir", dir_.string()};
+    std::vector<std::string> args = {POOL_PROGRAM};
+    args.insert(args.end(), options.begin(), options.end());
+    args.insert(args.end(), {"--data-dir", dir_.string()});
     std::string out = (dir_ / "out.jsonl").string();
     pid_ = fork();
     if (pid_ == 0) {
@@ -119,6 +131,18 @@ class OnlineMatch : public ::testing::Test {
     std::string v = rawRecord(server.dbUrl(), id, "Coins");
     return v.empty() ? -1 : std::stoll(v);
   }
+  /// A player whose account (made by a short first run of the game in its
+  /// data folder) holds `gold` on the server, for the dearer tables.
+  void richPlayer(const std::string& name, long long gold) {
+    PoolClient first(dir / name, {"--headless", "--server", url, "--frames", "900", "--time-scale", "4"});
+    ASSERT_EQ(first.wait(std::chrono::seconds(60)), 0) << first.log();
+    std::string log = first.log();
+    const std::string mark = "Got PlayFabID: ";
+    auto at = log.find(mark);
+    ASSERT_NE(at, std::string::npos) << log;
+    std::string id = log.substr(at + mark.size(), log.find('\n', at) - at - mark.size());
+    putRawRecord(server.dbUrl(), id, "Coins", std::to_string(gold));
+  }
 
   ServerProcess server;
   fs::path dir;
@@ -196,4 +220,67 @@ TEST_F(OnlineMatch, AClientKilledMidMatchLosesItsStakeAndTheOtherWinsOnce) {
                                     << log.substr(log.size() > 4000 ? log.size() - 4000 : 0);
   EXPECT_EQ(coinsOnServer(s["me"]), after);
   EXPECT_EQ(coinsOnServer(s["opponent"]), before - kStake) << "the leaver's stake stays taken";
+}
+
+namespace {
+
+/// Both devices printed the same shots, ball places included, and the same winner.
+void expectTheSameMatch(const PoolClient& a, const PoolClient& b) {
+  Json sa = a.summary(), sb = b.summary();
+  ASSERT_TRUE(sa["online"].get<bool>()) << sa.dump();
+  ASSERT_TRUE(sb["online"].get<bool>()) << sb.dump();
+  ASSERT_FALSE(sa["winner"].is_null());
+  EXPECT_EQ(sa["winner"], sb["winner"]);
+  auto shotsA = a.shots(), shotsB = b.shots();
+  ASSERT_EQ(shotsA.size(), shotsB.size());
+  for (std::size_t i = 0; i < shotsA.size(); ++i) EXPECT_EQ(shotsA[i], shotsB[i]) << "shot " << i + 1;
+}
+
+}  // namespace
+
+// On the Cairo table the eight is called: the shooter whose group is cleared
+// calls a pocket before playing the eight, the other device hears the call,
+// and both agree on the call, the shot and who won by it.
+TEST_F(OnlineMatch, OnTheCairoTableTheEightIsCalledAndBothDevicesAgreeOnTheCall) {
+  ASSERT_NO_FATAL_FAILURE(richPlayer("a", 100000));
+  ASSERT_NO_FATAL_FAILURE(richPlayer("b", 100000));
+  PoolClient a(dir, "a", url, 21, kCairo), b(dir, "b", url, 22, kCairo);
+  ASSERT_EQ(a.wait(), 0) << a.log();
+  ASSERT_EQ(b.wait(), 0) << b.log();
+  ASSERT_NO_FATAL_FAILURE(expectTheSameMatch(a, b));
+  int calls = 0;
+  for (const Json& shot : a.shots()) {
+    if (shot["called"].is_null()) continue;
+    ++calls;
+    int pocket = shot["called"];
+    EXPECT_TRUE(pocket >= 1 && pocket <= 6) << shot.dump();
+  }
+  EXPECT_GE(calls, 1) << "no shot of this match called the eight; pick other seeds";
+  for (const PoolClient* c : {&a, &b}) {
+    Json s = c->summary();
+    long long before = s["goldBefore"], after = s["goldAfter"];
+    EXPECT_EQ(after - before, s["winner"] == s["me"] ? kCairoStake : -kCairoStake) << s.dump();
+  }
+}
+
+// A player's clock runs out (the computer never lets it: the test option
+// makes this device sit out its second turn): the turn and the ball in hand
+// go to the other device, and both print the same time-out and the same
+// shots after it.
+TEST_F(OnlineMatch, AClockThatRunsOutGivesTheOtherDeviceTheTurnWithTheBallInHand) {
+  PoolClient a(dir, "a", url, 9, 0, {"--test-time-out-turn", "2"}), b(dir, "b", url, 10);
+  ASSERT_EQ(a.wait(), 0) << a.log();
+  ASSERT_EQ(b.wait(), 0) << b.log();
+  ASSERT_NO_FATAL_FAILURE(expectTheSameMatch(a, b));
+  Json sa = a.summary(), sb = b.summary();
+  EXPECT_EQ(sa["timeouts"], 1);
+  EXPECT_EQ(sb["timeouts"], 1);
+  auto shots = a.shots();
+  auto out = std::find_if(shots.begin(), shots.end(), [](const Json& s) { return s["foul"] == "ran out of time"; });
+  ASSERT_NE(out, shots.end()) << "no time-out in the match";
+  EXPECT_EQ((*out)["shooter"], sa["me"]);
+  EXPECT_EQ((*out)["next"], sb["me"]);
+  EXPECT_EQ((*out)["potted"], Json::array());
+  EXPECT_TRUE((*out)["ballInHand"].get<bool>()) << "the other device has the ball in hand";
+  if (out + 1 != shots.end()) EXPECT_EQ((*(out + 1))["shooter"], sb["me"]) << "the other device shoots next";
 }

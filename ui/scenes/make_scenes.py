@@ -482,6 +482,26 @@ def bubble(name, x, y):
     return obj(name, [rect(pos=(x, y), size=(560, 110)), image("message_bubble", sliced=True)], [
         obj("Text", [stretch(16), text("", 34, "#1a2040", 4, True)])], active=False)
 
+def chat_dialog(parent, controller, pos):
+    """The quick chat's phrase dialog (the controller fills its list with one button
+    per phrase, chat packs' phrases included, so it scrolls) and the dimmed
+    backdrop that closes it."""
+    D = parent + "/ChatDialog"
+    chat = obj("ChatDialog", [rect((0, 0), None, (0, 0), pos, (520, 700)), image("ui_panel", sliced=True)], [
+        obj("View", [stretch(16), {"type": "RectMask2D"},
+                     {"type": "ScrollRect", "content": D + "/View/List", "horizontal": False, "movementType": 2}], [
+            obj("List", [rect((0.5, 1), None, (0.5, 1), (0, 0), (488, 668)),
+                         {"type": "VerticalLayoutGroup", "spacing": 6, "childAlignment": 1, "fitContent": True}])])],
+               active=False)
+    chat_bg = obj("ChatBackground", [stretch(), image(color="#00000055", ray=True),
+                                     {"type": "Button", "onClick": [call(controller, "WinnerControllerScript", "HideMessageDialog")]}],
+                  active=False)
+    return chat_bg, chat
+
+def chat_phrase_template():
+    return {"comment": "One phrase of the quick chat; the chat dialog makes one per phrase. Written by ui/scenes/make_scenes.py.",
+            "objects": [button("Phrase", (0, 0), (480, 62), "", [], kind="secondary", label_size=32)]}
+
 def winner():
     W = "Winner"
     C = "Canvas"
@@ -574,15 +594,7 @@ def winner():
         button("Watch", (0, 70), (460, 110), "WATCH VIDEO", [call(M, "MoreInfoPopup", "OnPressWatchAds")],
                amin=(0.5, 0), label_size=36, icon="icon_play")], close_path=M)
 
-    phrases = ["Hi!", "Well played", "Nice shot", "That was silly!", "Nice cue",
-               "Watch and learn!", "Best shot ever", "So lucky!", "Good luck!", "Huhuhu"]
-    chat = obj("ChatDialog", [rect((0, 0), None, (0, 0), (40, 250), (520, 700)), image("ui_panel", sliced=True),
-                              {"type": "VerticalLayoutGroup", "spacing": 6, "padding": [16, 16, 16, 16], "childAlignment": 1}],
-               [button("Phrase%d" % i, (0, 0), (480, 62), ph, [call(W, "WinnerControllerScript", "SendMessageEvent", ph)],
-                       kind="secondary", label_size=32) for i, ph in enumerate(phrases)], active=False)
-    chat_bg = obj("ChatBackground", [stretch(), image(color="#00000055", ray=True),
-                                     {"type": "Button", "onClick": [call(W, "WinnerControllerScript", "HideMessageDialog")]}],
-                  active=False)
+    chat_bg, chat = chat_dialog(P, W, (40, 250))
     popups = obj(P, [{"type": "RectTransform"}, {"type": "Canvas", "sortingOrder": 10}], [chat_bg, chat, more, notice])
 
     winner_obj = obj(W, [{"type": "AudioSource", "clip": "sounds/win.wav", "volume": 0.9},
@@ -602,6 +614,8 @@ def winner():
                           "myMessageBubbleText": C + "/MyBubble/Text", "oppoMessageBubbleText": C + "/OppoBubble/Text",
                           "ChatMessagesObject": P + "/ChatDialog", "_BGChatButton": P + "/ChatBackground",
                           "chatOpenButton": C + "/Chat",
+                          "ChatMessagesList": P + "/ChatDialog/View/List",
+                          "ChatMessageButtonPrefab": "templates/chat_phrase.json",
                           "_defaultAvatars": ["textures/avatar_default_male.png", "textures/avatar_default_female.png"]}])
     return {"comment": "The winner scene after a match. Written by ui/scenes/make_scenes.py.",
             "objects": [CAMERA, AUDIO, *eco.service_objects(K), canvas, popups, winner_obj]}
@@ -790,4 +804,5 @@ if __name__ == "__main__":
     write("assets/templates/ad_video_panel.json", eco.ad_panel_template(K))
     write("assets/templates/purchase_confirm.json", eco.purchase_template(K))
     write("assets/templates/chat_pack.json", eco.chat_pack_template(K))
+    write("assets/templates/chat_phrase.json", chat_phrase_template())
     write("assets/templates/friend_row.json", friends.friend_row(K))

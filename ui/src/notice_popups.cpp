@@ -73,6 +73,6 @@ void NoticeExitGamePlayPopup::LeaveMatch() {
   PopupManager::Instance().Reset();
   GameManager& gm = GameManager::Instance();
   // the match's handlers go before its room: nothing the other device still sends reaches it
-  if (!gm.offlineMode && !(gm.rawWon() || gm.rawLost()) && gm.cueController) gm.cueController->removeOnEventCall();
+  if (!gm.offlineMode && !gm.resultWritten() && gm.cueController) gm.cueController->removeOnEventCall();
   PlayFabAddFriend::LeaveGame();
 }

@@ -247,6 +247,8 @@ void registerUiShellComponents(rt::ComponentRegistry& r) {
       .field("_defaultAvatars", &W::_defaultAvatars)
       .field("ChatMessagesObject", &W::ChatMessagesObject)
       .field("chatOpenButton", &W::chatOpenButton)
+      .field("ChatMessagesList", &W::ChatMessagesList)
+      .field("ChatMessageButtonPrefab", &W::ChatMessageButtonPrefab)
       .field("myMessageBubbleText", &W::myMessageBubbleText)
       .field("oppoMessageBubbleText", &W::oppoMessageBubbleText);
   rt::UiActions::add<W>("WinnerControllerScript", "MoreReward", &W::MoreReward);

@@ -99,6 +99,7 @@ void WinnerControllerScript::start() {
     _StartOffline();
   } else {
     _StartOnline();
+    buildQuickChat();
   }
   canLeaveByEscape = true;
   DataGameManager::Instance().setShowGiftPopup(DataManager::Instance().GoldHave() <= kGiftGoldAtMost);
@@ -218,7 +219,6 @@ void WinnerControllerScript::_StartOnline() {
   setText(prizeText, GoldFormatUtils::GoldFormat(prize));
   setText(_goldBonusText, std::to_string(bonus));
   setText(_oppoGoldBonusText, std::to_string(bonus));
-  setActive(chatOpenButton, true);
   startCoroutine(_EffectGold(prizeText, prize, 0, 0));
   if (won) {
     std::uint64_t gold = profile.GoldHave();

@@ -12,6 +12,8 @@
 #include "online/online_services.h"
 #include "runtime/log.h"
 #include "runtime/render/text.h"
+#include "runtime/scene_document.h"
+#include "runtime/ui/button.h"
 #include "runtime/tween/animator.h"
 #include "ui/scene_parts.h"
 #include "ui/winner_controller_script.h"
@@ -64,6 +66,36 @@ void WinnerControllerScript::removeEvents() {
 
 // ---------------------------------------------------------------- quick chat
 
+std::vector<std::string> WinnerControllerScript::QuickChatPhrases(const std::string& ownedChats) {
+  std::vector<std::string> phrases = StaticStrings::chatMessages;
+  const auto& packs = StaticStrings::chatMessagesExtended;
+  for (std::size_t g = 0; g < packs.size(); ++g) {
+    // a pack is owned when its marker, the number in quotes, is in the list
+    if (ownedChats.find("'" + std::to_string(g) + "'") == std::string::npos) continue;
+    phrases.insert(phrases.end(), packs[g].begin(), packs[g].end());
+  }
+  return phrases;
+}
+
+void WinnerControllerScript::buildQuickChat() {
+  if (!ChatMessagesList) return;
+  rt::Transform* under = &ChatMessagesList->transform();
+  int n = 0;
+  for (const std::string& phrase : QuickChatPhrases(GameManager::Instance().ownedChats)) {
+    rt::GameObject* made = rt::instantiate(ChatMessageButtonPrefab, under);
+    auto* button = made ? made->getComponent<rt::Button>() : nullptr;
+    if (!button) {
+      rt::log::error("quick chat: the phrase button {} cannot be made", ChatMessageButtonPrefab.name);
+      return;
+    }
+    made->setName("Phrase" + std::to_string(n++));
+    made->transform().setLocalScale({1, 1, 1});
+    if (rt::Transform* label = made->transform().find("Label")) setText(label->gameObject().getComponent<rt::Text>(), phrase);
+    button->onClick.addListener([this, phrase] { SendMessageEvent(phrase); });
+  }
+  setActive(chatOpenButton, true);
+}
+
 void WinnerControllerScript::sendMessageButton() {
   setActive(_BGChatButton, true);
   setActive(ChatMessagesObject, true);
@@ -85,16 +117,18 @@ void WinnerControllerScript::SendMessageEvent(std::string text) {
   HideMessageDialog();
   if (myMessageBubbleText) myMessageBubbleText->setText(text);
   setActive(myMessageBubble, true);
+  if (!isGameScene) return;
   cancelInvoke(&WinnerControllerScript::hideMyMessageBubble);
-  invoke(&WinnerControllerScript::hideMyMessageBubble, 7.0f);
+  invoke(&WinnerControllerScript::hideMyMessageBubble, kOwnBubbleSeconds);
 }
 
 void WinnerControllerScript::OnEventChatEventSync(const std::string& text) {
   rt::log::info("INDEX: {}", text);
   if (oppoMessageBubbleText) oppoMessageBubbleText->setText(text);
   setActive(oppoMessageBubble, true);
+  if (!isGameScene) return;
   cancelInvoke(&WinnerControllerScript::hideOppoMessageBubble);
-  invoke(&WinnerControllerScript::hideOppoMessageBubble, 6.0f);
+  invoke(&WinnerControllerScript::hideOppoMessageBubble, kOppoBubbleSeconds);
 }
 
 void WinnerControllerScript::hideMyMessageBubble() { setActive(myMessageBubble, false); }

@@ -17,6 +17,10 @@ class ComputerOpponent : public rt::Behaviour {
   /// Online: the computer plays this device's seat (headless online play).
   static void setPlaysOnlineSeat(bool on);
   static bool playsOnlineSeat();
+  /// For tests of the turn clock between two devices: on the k-th turn this
+  /// device's online seat is given in a match (1 the first; 0 never), the
+  /// computer does not play it and lets the clock run out.
+  static void setLetsClockRunOutOnTurn(int k);
 
   /// Rebuilds the legal list for the shooter about to play (the rest handler's hook).
   static void takeTable();
@@ -27,6 +31,9 @@ class ComputerOpponent : public rt::Behaviour {
 
  private:
   CueController* cue_ = nullptr;
+  int onlineTurns_ = 0;        // turns this device's online seat was given, this match
+  bool wasShooting_ = false;
+  bool sittingOut_ = false;    // this turn's clock is left to run out
   bool seatOneWaiting() const;
   bool onlineSeatWaiting() const;
 };

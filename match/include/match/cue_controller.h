@@ -125,6 +125,8 @@ class CueController : public rt::Behaviour, public rt::MouseHandler, public Matc
   std::function<void()> onTurnReceived;
   /// Online, the shooting side: its shot was judged (result, balls placed, turn given).
   std::function<void()> onShotJudged;
+  /// Online: this device's clock ran out; the turn and the ball in hand are the opponent's.
+  std::function<void()> onOwnTimeOut;
 
   // ---- aiming (cue_aim.cpp) ----
   /// One aiming step from the touch of this frame.
@@ -207,6 +209,11 @@ class CueController : public rt::Behaviour, public rt::MouseHandler, public Matc
   bool watchingShot = false;
   /// Balls the watched shot took off the table, by the snapshots (ball numbers, 0 the cue ball).
   std::vector<int> watchedPots;
+  /// The pocket (1-6) the opponent called for its shot to come; 0 none.
+  int opponentCalledPocket = 0;
+  /// The opponent gave this device the turn and nothing was struck since: an
+  /// opponent whose clock ran out sends its foul right after the turn.
+  bool turnGivenNotStruck = false;
 
   int counterFixPositionMulti() const override { return _counterFixPositionMulti; }
   void opponentLeftRoom() override;

@@ -73,7 +73,7 @@ void refuse(N code, const char* why) { rt::log::warn("match: {} refused: {}", To
 
 bool CueController::matchDecided() {
   GameManager& gm = GameManager::Instance();
-  return gm.rawWon() || gm.rawLost();
+  return gm.resultWritten();
 }
 
 void CueController::RegisterEvent() {
@@ -179,6 +179,7 @@ bool CueController::handle(N code, const proto::Content& content) {
       if (cue) cue->transform().setPosition(vec(std::get<proto::Vec3>(content)));
       gameObject().setActive(true);
       startCoroutine(setMyTurn(true));
+      turnGivenNotStruck = true;
       if (gameControllerScript) gameControllerScript->UpdateCircleHighlightBall(gm.ownSolids());
       if (onTurnReceived) onTurnReceived();
       return true;
@@ -197,10 +198,16 @@ bool CueController::handle(N code, const proto::Content& content) {
       if (gameControllerScript) gameControllerScript->HideCircleHighlightBall();
       if (onTurnReceived) onTurnReceived();
       return true;
-    case N::FaultEvent:
-      if (!watching || watchingShot || matchDecided()) return refuse(code, "no foul of the opponent to take"), false;
-      onFault(std::get<std::string>(content));
+    case N::FaultEvent: {
+      const auto& message = std::get<std::string>(content);
+      // a shot's foul comes before the turn; a time-out's right after it
+      bool timeOut = message == StaticStrings::runOutOfTime && turnGivenNotStruck;
+      if ((!watching && !timeOut) || watchingShot || matchDecided())
+        return refuse(code, "no foul of the opponent to take"), false;
+      turnGivenNotStruck = false;
+      onFault(message);
       return true;
+    }
     case N::WhiteBallBeforeStrikeShowLimit:
       if (!watching || watchingShot) return false;
       if (whiteBallLimits) whiteBallLimits->setActive(true);
@@ -247,6 +254,7 @@ bool CueController::handle(N code, const proto::Content& content) {
     case N::OpponentCallPocket: {
       if (!watching) return false;
       int pocket = std::get<std::int32_t>(content);
+      opponentCalledPocket = pocket + 1;
       showBubble(gm.nameOpponent() + " " + StaticStrings::opponentCalledPocket);
       for (std::size_t i = 0; i < calledPockets.size(); ++i)
         if (calledPockets[i]) calledPockets[i]->setActive(static_cast<int>(i) == pocket);
@@ -303,7 +311,7 @@ void CueController::onResult(bool localWon) {
   GameManager& gm = GameManager::Instance();
   HideAllControllers();
   playSceneSound(static_cast<int>(AudioName::Impact));
-  gm.settleOutcome(localWon);
+  gm.writeResult(localWon);
   if (localWon) gm.setWasFault(false);
   gm.setPlayer1Won(localWon);
   showResultBanner(!localWon);
@@ -313,8 +321,11 @@ void CueController::onResult(bool localWon) {
 void CueController::opponentLeftRoom() {
   GameManager& gm = GameManager::Instance();
   if (gm.offlineMode) return;
+  // A leave before the result wins, also while this device's own shot
+  // rolls and a ball of it has set the outcome flags already (the other
+  // table will never report that shot at rest). A leave after the result
+  // wins nothing.
   if (matchDecided()) {
-    // the result stands: a leave that comes after it wins nothing
     rt::log::info("match: the opponent left after the result; nothing changes");
     return;
   }
@@ -322,7 +333,7 @@ void CueController::opponentLeftRoom() {
   rt::log::info("Player disconnected. You won");
   gm.playerDisconnected = true;
   if (PlayFabManager* session = gm.playfabManager) session->leaveRoom();
-  gm.settleOutcome(true);
+  gm.writeResult(true);
   // a foul of the shot that was rolling counts no more
   gm.setWasFault(false);
   gm.setPlayer1Won(true);

@@ -53,7 +53,8 @@ void CueController::checkShot() {
   if (gm.iWon()) {
     // one outcome from here on: the flags may hold a loss of an earlier
     // judging too, and the winner scene pays by them
-    if (!gm.offlineMode) gm.settleOutcome(true);
+    if (gm.offlineMode) gm.markResultWritten();
+    else gm.writeResult(true);
     HideAllControllers();
     playSceneSound(static_cast<int>(AudioName::Impact));
     bool other = false;
@@ -73,7 +74,8 @@ void CueController::checkShot() {
     return;
   }
   if (gm.iLost()) {
-    if (!gm.offlineMode) gm.settleOutcome(false);
+    if (gm.offlineMode) gm.markResultWritten();
+    else gm.writeResult(false);
     HideAllControllers();
     playSceneSound(static_cast<int>(AudioName::Impact));
     bool other = !gm.offlineMode;

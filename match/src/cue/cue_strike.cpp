@@ -24,6 +24,7 @@ void CueController::shotMyTurn() {
   GameManager& gm = GameManager::Instance();
   if (!gm.opponentActive || gm.stopTimer || !shouldShot || steps <= 0 || !isServer) return;
   shotMyTurnDone = true;
+  turnGivenNotStruck = false;
   for (rt::GameObject* ball : gm.balls) {
     if (auto* body = ball ? ball->getComponent<rt::Rigidbody>() : nullptr) body->setMaxAngularVelocity(150);
   }

@@ -184,6 +184,8 @@ void CueController::setOpponentTurn() {
   fixedCounter = 0;
   watchingShot = false;
   judgePending = false;
+  opponentCalledPocket = 0;
+  turnGivenNotStruck = false;
   match_events::clear();
   if (ShotPowerIndicator && ShotPowerIndicator->anim) ShotPowerIndicator->anim->play("ShotPowerAnimation");
   if (gameControllerScript) gameControllerScript->resetTimers(2, true);

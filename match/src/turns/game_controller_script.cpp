@@ -151,6 +151,7 @@ void GameControllerScript::clockOneRanOut() {
   if (!gm.offlineMode) {
     if (cue) cue->setOpponentTurn();
     showMessage("You " + StaticStrings::runOutOfTime);
+    if (cue && cue->onOwnTimeOut) cue->onOwnTimeOut();
   }
 }
 

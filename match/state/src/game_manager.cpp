@@ -21,6 +21,8 @@ GameManager& GameManager::Instance() {
 void GameManager::ResetInstance() { slot().reset(); }
 
 bool GameManager::iWon() {
+  // a written result stays as written, whatever still rolls or drops
+  if (_resultWritten) return _iWon;
   if (_wasFault) {
     setIWon(false);
     return _iWon;
@@ -33,6 +35,7 @@ bool GameManager::iWon() {
 }
 
 void GameManager::setIWon(bool v) {
+  if (_resultWritten) return;
   if (_wasFault) {
     // a win recorded before a foul of the same shot becomes a loss
     if (_iWon) _iLost = true;
@@ -48,11 +51,13 @@ void GameManager::setIWon(bool v) {
 }
 
 bool GameManager::iLost() {
+  if (_resultWritten) return _iLost;
   if (_wasFault && _iWon && _iLost) _iWon = false;
   return _iLost;
 }
 
 void GameManager::setILost(bool v) {
+  if (_resultWritten) return;
   if (!callPocketBlack) {
     if (_isCanWin) {
       v = false;

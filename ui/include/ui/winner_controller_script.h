@@ -80,6 +80,10 @@ class WinnerControllerScript : public rt::Behaviour, public EventChannelOwner {
   /// bubbles' texts.
   rt::GameObject* ChatMessagesObject = nullptr;
   rt::GameObject* chatOpenButton = nullptr;
+  /// Where the phrase buttons go, and the button each phrase is made from
+  /// (a Button with a "Label" text).
+  rt::GameObject* ChatMessagesList = nullptr;
+  rt::TemplateRef ChatMessageButtonPrefab;
   rt::Text* myMessageBubbleText = nullptr;
   rt::Text* oppoMessageBubbleText = nullptr;
   /// How long the joiner of a rematch waits for the breaker's rack.
@@ -107,6 +111,12 @@ class WinnerControllerScript : public rt::Behaviour, public EventChannelOwner {
   void sendRematchRequest();
   void hideMyMessageBubble();
   void hideOppoMessageBubble();
+  /// The phrases of the quick chat: the basic ones, then those of every
+  /// chat pack the player owns, in the packs' order.
+  static std::vector<std::string> QuickChatPhrases(const std::string& ownedChats);
+  /// Seconds the game scene shows a bubble (the winner scene keeps it).
+  static constexpr float kOwnBubbleSeconds = 7.0f;
+  static constexpr float kOppoBubbleSeconds = 6.0f;
   /// The bonus of a stake: cueBonus percent of half the stake, truncated.
   static std::uint64_t OfflineBonus(std::uint64_t payout, int cueBonus);
   /// The online prize of a stake: the pot of both stakes, or the winner's own
@@ -128,6 +138,8 @@ class WinnerControllerScript : public rt::Behaviour, public EventChannelOwner {
   void _StartOffline();
   void _StartOnline();
   void removeEvents();
+  /// One button per phrase under ChatMessagesList, and the chat button shown.
+  void buildQuickChat();
   void OnEventChatEventSync(const std::string& text);
   void OnEventExitRoom();
   void OnEventRematchEvent();

@@ -224,13 +224,30 @@ class GameManager {
   // the outcome flags as stored, for code that must not trigger the rules
   bool rawWon() const { return _iWon; }
   bool rawLost() const { return _iLost; }
-  void clearOutcome() { _iWon = false; _iLost = false; }
+  void clearOutcome() {
+    _iWon = false;
+    _iLost = false;
+    _resultWritten = false;
+  }
   /// Decides the match for the shooter, past the rules of iWon and iLost
   /// (which may drop a result): for a shot that must end the match.
   void settleOutcome(bool won) {
     _iWon = won;
     _iLost = !won;
   }
+  /// The match has its result: the deciding shot was judged, the other
+  /// device's result was taken, or the opponent left. The outcome flags
+  /// alone cannot tell: a ball that drops sets them while the shot rolls,
+  /// before anything is decided.
+  bool resultWritten() const { return _resultWritten; }
+  /// Writes the result once; the flags say who won from then on.
+  void writeResult(bool won) {
+    settleOutcome(won);
+    _resultWritten = true;
+  }
+  /// Marks the result as written with the flags as they stand (offline,
+  /// where the flags name the shooter, not the local player).
+  void markResultWritten() { _resultWritten = true; }
 
  private:
   GameManager() = default;
@@ -243,6 +260,7 @@ class GameManager {
   bool _isCanWin = false;
   bool _iWon = false;
   bool _iLost = false;
+  bool _resultWritten = false;
   bool _player1Won = true;
   bool _toTurnAI = false;
   bool _isTurnCallPocket = false;
