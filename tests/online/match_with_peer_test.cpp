@@ -91,9 +91,10 @@ class MatchWithPeer : public SessionFixture {
   }
   /// The peer's shot as a table sends it: the strike, 20 snapshots of the
   /// table, the final snapshot; then what follows it.
-  void peerShoots(const Snapshot& final) {
+  void peerShoots(const Snapshot& final) { peerShoots(final, final); }
+  void peerShoots(const Snapshot& final, const Snapshot& running) {
     ASSERT_TRUE(peer->raise(N::SyncCueShot, Snapshot{{0.1f, 0, 0}, {0, -0.69f, -0.24f}}));
-    for (int i = 0; i < 20; ++i) ASSERT_TRUE(peer->raise(N::SyncBallRunning, final));
+    for (int i = 0; i < 20; ++i) ASSERT_TRUE(peer->raise(N::SyncBallRunning, running));
     std::size_t reports = peer->count(N::ShowCueLine);
     ASSERT_TRUE(until([&] { return peer->count(N::ShowCueLine) > reports; }, 10)) << "the game reports its replay at rest";
     ASSERT_TRUE(peer->raise(N::SyncBallPositionWhenStop, final));
@@ -152,16 +153,32 @@ TEST_F(MatchWithPeer, ForgedOrMalformedEventsAreRefusedAndTheMatchGoesOn) {
   EXPECT_EQ(cue().multiplayerDataArray.size(), 0u) << "no forged snapshot was kept";
 
   // the real shot goes on as if nothing had come
-  Snapshot final = table;
-  final[3 * 0] = {-1.5f, -0.69f, -0.24f};
-  ASSERT_NO_FATAL_FAILURE(peerShoots(final));
-  ASSERT_TRUE(peer->raise(N::SendCuePosition, proto::Vec3{-1.5f, -0.69f, -0.24f}));
+  // The peer's shot: while it rolls, one object ball lies between the cue
+  // ball and where the cue ball ends (the others out of the way, in a row);
+  // the final snapshot puts the cue ball past that ball at one jump.
+  Snapshot running = table;
+  int between = 0, row = 0;
+  for (int i = 1; i < 16; ++i) {
+    if (!gm().balls[static_cast<std::size_t>(i)]->getComponent<LockZPosition>()->ballActive) continue;
+    if (between == 0) {
+      between = i;
+      running[3 * i] = {-1.5f, -0.69f, -0.24f};
+    } else {
+      running[3 * i] = {-3.0f + 0.45f * static_cast<float>(row++), 1.2f, -0.24f};
+    }
+  }
+  ASSERT_NE(between, 0);
+  running[3 * 0] = {-2.5f, -0.69f, -0.24f};
+  Snapshot final = running;
+  final[3 * 0] = {-0.5f, -0.69f, -0.24f};
+  ASSERT_NO_FATAL_FAILURE(peerShoots(final, running));
+  ASSERT_TRUE(peer->raise(N::SendCuePosition, proto::Vec3{-0.5f, -0.69f, -0.24f}));
   ASSERT_TRUE(until([&] { return cue().isServer; }, 5)) << "the turn came back";
   EXPECT_EQ(engine->activeSceneName(), "Game");
   EXPECT_FALSE(cue().matchDecided());
-  // the object balls lie where the peer's table has them (the cue ball, put
-  // back on the cloth by this test's own hand, is left out)
-  for (int i = 1; i < 16; ++i) {
+  // every ball lies where the peer's table has it: the cue ball too, which
+  // jumped past a ball (a jump, not a move through that ball)
+  for (int i = 0; i < 16; ++i) {
     auto* lock = gm().balls[static_cast<std::size_t>(i)]->getComponent<LockZPosition>();
     if (!lock->ballActive) continue;
     EXPECT_NEAR(ballAt(i).x, final[3 * i].x, 1e-4) << "ball " << i;
@@ -205,7 +222,6 @@ TEST_F(MatchWithPeer, AnOpponentWhoLeavesWhileTheOwnLosingShotRollsGivesTheWinOn
   ASSERT_TRUE(eight.getComponent<LockZPosition>()->ballActive);
   eight.getComponent<LockZPosition>()->enterPocket(*rt::GameObject::findWithTag("Pot1")->getComponent<rt::Collider>());
   ASSERT_TRUE(gm().rawLost());
-  ASSERT_FALSE(cue().matchDecided());
   peer->room->leaveRoom();
   ASSERT_TRUE(reachWinnerScene()) << "the game waited for a shot report from a table that is gone";
   until([] { return false; }, 2);

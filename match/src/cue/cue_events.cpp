@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "match/cue_controller.h"
+#include "match/dont_go_throught_things.h"
 #include "match/game_controller_script.h"
 #include "match/game_manager.h"
 #include "match/lock_z_position.h"
@@ -223,6 +224,7 @@ bool CueController::handle(N code, const proto::Content& content) {
       rt::Vec3 at{p.x, p.y, transform().position().z};
       if (myRigidbody) myRigidbody->setPosition(at);
       transform().setPosition(at);
+      if (auto* guard = gameObject().getComponent<DontGoThroughtThings>()) guard->teleported();
       return true;
     }
     case N::StopMoveWhiteBallBeforeStrike:

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "match/cue_controller.h"
+#include "match/dont_go_throught_things.h"
 #include "match/game_controller_script.h"
 #include "match/game_manager.h"
 #include "match/lock_z_position.h"
@@ -77,6 +78,9 @@ bool CueController::applySnapshot(const std::vector<rt::Vec3>& s) {
       rt::Vec3 at{p.x, p.y, kPlaneZ};
       body->setPosition(at);
       ball->transform().setPosition(at);
+      // a jump to the shooter's place, not a move: the guard against balls
+      // passing through each other would pull it back to whatever lies between
+      if (auto* guard = ball->getComponent<DontGoThroughtThings>()) guard->teleported();
       body->setVelocity({v.x, v.y, 0});
       body->setAngularVelocity(w);
       if (!(v == rt::Vec3{}) || !(w == rt::Vec3{})) body->wakeUp();
