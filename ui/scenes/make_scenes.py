@@ -491,7 +491,8 @@ def chat_dialog(parent, controller, pos):
         obj("View", [stretch(16), {"type": "RectMask2D"},
                      {"type": "ScrollRect", "content": D + "/View/List", "horizontal": False, "movementType": 2}], [
             obj("List", [rect((0.5, 1), None, (0.5, 1), (0, 0), (488, 668)),
-                         {"type": "VerticalLayoutGroup", "spacing": 6, "childAlignment": 1, "fitContent": True}])])],
+                         {"type": "VerticalLayoutGroup", "spacing": 6, "padding": [4, 4, 6, 6], "childAlignment": 1,
+                          "fitContent": True}])])],
                active=False)
     chat_bg = obj("ChatBackground", [stretch(), image(color="#00000055", ray=True),
                                      {"type": "Button", "onClick": [call(controller, "WinnerControllerScript", "HideMessageDialog")]}],
