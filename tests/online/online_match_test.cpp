@@ -36,10 +36,10 @@ constexpr auto kMatchLimit = std::chrono::minutes(6);
 class PoolClient {
  public:
   PoolClient(const fs::path& dir, const std::string& name, const std::string& server, int seed, int table = 0,
-             std::vector<std::string> extra = {})
+             std::vector<std::string> extra = {}, int matches = 1)
       : PoolClient(dir / name, [&] {
           std::vector<std::string> args = {"--headless", "--autoplay", "--online", "--server", server,
-                                           "--table", std::to_string(table), "--matches", "1",
+                                           "--table", std::to_string(table), "--matches", std::to_string(matches),
                                            "--seed", std::to_string(seed), "--time-scale", "4"};
           args.insert(args.end(), extra.begin(), extra.end());
           return args;
@@ -103,9 +103,14 @@ class PoolClient {
     return out;
   }
   Json summary() const {
+    auto all = summaries();
+    return all.empty() ? Json() : all.front();
+  }
+  std::vector<Json> summaries() const {
+    std::vector<Json> out;
     for (auto& j : lines())
-      if (j.contains("goldBefore")) return j;
-    return {};
+      if (j.contains("goldBefore")) out.push_back(j);
+    return out;
   }
   std::string log() const {
     std::ifstream in(dir_ / "pool.log");
@@ -224,13 +229,23 @@ TEST_F(OnlineMatch, AClientKilledMidMatchLosesItsStakeAndTheOtherWinsOnce) {
 
 namespace {
 
-/// Both devices printed the same shots, ball places included, and the same winner.
-void expectTheSameMatch(const PoolClient& a, const PoolClient& b) {
-  Json sa = a.summary(), sb = b.summary();
-  ASSERT_TRUE(sa["online"].get<bool>()) << sa.dump();
-  ASSERT_TRUE(sb["online"].get<bool>()) << sb.dump();
-  ASSERT_FALSE(sa["winner"].is_null());
-  EXPECT_EQ(sa["winner"], sb["winner"]);
+/// Both devices played the same matches against each other, with the same
+/// shots (ball places included) and the same winners, each paid its stake.
+void expectTheSameMatches(const PoolClient& a, const PoolClient& b, std::size_t matches, long long stake) {
+  auto all = a.summaries(), allB = b.summaries();
+  ASSERT_EQ(all.size(), matches);
+  ASSERT_EQ(allB.size(), matches);
+  for (std::size_t m = 0; m < matches; ++m) {
+    const Json &sa = all[m], &sb = allB[m];
+    ASSERT_TRUE(sa["online"].get<bool>()) << sa.dump();
+    ASSERT_TRUE(sb["online"].get<bool>()) << sb.dump();
+    ASSERT_FALSE(sa["winner"].is_null());
+    EXPECT_EQ(sa["winner"], sb["winner"]);
+    for (const Json* s : {&sa, &sb}) {
+      long long before = (*s)["goldBefore"], after = (*s)["goldAfter"];
+      EXPECT_EQ(after - before, (*s)["winner"] == (*s)["me"] ? stake : -stake) << s->dump();
+    }
+  }
   auto shotsA = a.shots(), shotsB = b.shots();
   ASSERT_EQ(shotsA.size(), shotsB.size());
   for (std::size_t i = 0; i < shotsA.size(); ++i) EXPECT_EQ(shotsA[i], shotsB[i]) << "shot " << i + 1;
@@ -240,14 +255,16 @@ void expectTheSameMatch(const PoolClient& a, const PoolClient& b) {
 
 // On the Cairo table the eight is called: the shooter whose group is cleared
 // calls a pocket before playing the eight, the other device hears the call,
-// and both agree on the call, the shot and who won by it.
+// and both agree on the call, the shot and who won by it. (Two matches: who
+// breaks depends on who searched first, so a match may end before anyone
+// cleared a group; two make a call all but certain.)
 TEST_F(OnlineMatch, OnTheCairoTableTheEightIsCalledAndBothDevicesAgreeOnTheCall) {
-  ASSERT_NO_FATAL_FAILURE(richPlayer("a", 100000));
-  ASSERT_NO_FATAL_FAILURE(richPlayer("b", 100000));
-  PoolClient a(dir, "a", url, 21, kCairo), b(dir, "b", url, 22, kCairo);
+  ASSERT_NO_FATAL_FAILURE(richPlayer("a", 200000));
+  ASSERT_NO_FATAL_FAILURE(richPlayer("b", 200000));
+  PoolClient a(dir, "a", url, 21, kCairo, {}, 2), b(dir, "b", url, 22, kCairo, {}, 2);
   ASSERT_EQ(a.wait(), 0) << a.log();
   ASSERT_EQ(b.wait(), 0) << b.log();
-  ASSERT_NO_FATAL_FAILURE(expectTheSameMatch(a, b));
+  ASSERT_NO_FATAL_FAILURE(expectTheSameMatches(a, b, 2, kCairoStake));
   int calls = 0;
   for (const Json& shot : a.shots()) {
     if (shot["called"].is_null()) continue;
@@ -255,23 +272,18 @@ TEST_F(OnlineMatch, OnTheCairoTableTheEightIsCalledAndBothDevicesAgreeOnTheCall)
     int pocket = shot["called"];
     EXPECT_TRUE(pocket >= 1 && pocket <= 6) << shot.dump();
   }
-  EXPECT_GE(calls, 1) << "no shot of this match called the eight; pick other seeds";
-  for (const PoolClient* c : {&a, &b}) {
-    Json s = c->summary();
-    long long before = s["goldBefore"], after = s["goldAfter"];
-    EXPECT_EQ(after - before, s["winner"] == s["me"] ? kCairoStake : -kCairoStake) << s.dump();
-  }
+  EXPECT_GE(calls, 1) << "no shot of the two matches called the eight";
 }
 
 // A player's clock runs out (the computer never lets it: the test option
-// makes this device sit out its second turn): the turn and the ball in hand
-// go to the other device, and both print the same time-out and the same
-// shots after it.
+// makes this device sit out its first turn, the break or the first turn
+// after the other's break): the turn and the ball in hand go to the other
+// device, and both print the same time-out and the same shots after it.
 TEST_F(OnlineMatch, AClockThatRunsOutGivesTheOtherDeviceTheTurnWithTheBallInHand) {
-  PoolClient a(dir, "a", url, 9, 0, {"--test-time-out-turn", "2"}), b(dir, "b", url, 10);
+  PoolClient a(dir, "a", url, 9, 0, {"--test-time-out-turn", "1"}), b(dir, "b", url, 10);
   ASSERT_EQ(a.wait(), 0) << a.log();
   ASSERT_EQ(b.wait(), 0) << b.log();
-  ASSERT_NO_FATAL_FAILURE(expectTheSameMatch(a, b));
+  ASSERT_NO_FATAL_FAILURE(expectTheSameMatches(a, b, 1, kStake));
   Json sa = a.summary(), sb = b.summary();
   EXPECT_EQ(sa["timeouts"], 1);
   EXPECT_EQ(sb["timeouts"], 1);
@@ -282,5 +294,6 @@ TEST_F(OnlineMatch, AClockThatRunsOutGivesTheOtherDeviceTheTurnWithTheBallInHand
   EXPECT_EQ((*out)["next"], sb["me"]);
   EXPECT_EQ((*out)["potted"], Json::array());
   EXPECT_TRUE((*out)["ballInHand"].get<bool>()) << "the other device has the ball in hand";
-  if (out + 1 != shots.end()) EXPECT_EQ((*(out + 1))["shooter"], sb["me"]) << "the other device shoots next";
+  ASSERT_NE(out + 1, shots.end()) << "the match ended with the time-out";
+  EXPECT_EQ((*(out + 1))["shooter"], sb["me"]) << "the other device shoots next";
 }
