@@ -88,7 +88,7 @@ TEST_F(ConnectionLoss, LeavingAMatchAgainstAPersonLeavesTheRoomAndReturnsNoStake
   ASSERT_TRUE(runUntil([&] { return engine->activeSceneName() == "Menu"; }, 2));
 
   // a match already decided is left to its own end
-  gm().settleOutcome(true);
+  gm().writeResult(true);
   EXPECT_FALSE(PlayFabAddFriend::LeaveGame());
   gm().clearOutcome();
 }
