@@ -85,6 +85,11 @@ std::string usageText() {
          "                        --table through matchmaking (a person, or the computer after\n"
          "                        20 s) and let the computer play this device's seat; every\n"
          "                        shot and match is printed as JSON naming players by their ids\n"
+         "  --challenge ID        with --online: add the player ID as a friend in the friends\n"
+         "                        view, wait until the friend is online, challenge them to\n"
+         "                        --table and accept their answer (a match of the two)\n"
+         "  --accept-challenges   with --online: wait in the menu for a friend's challenge and\n"
+         "                        accept it in the invitation dialog\n"
          "  --time-scale K        a headless client of a server runs K times faster than real\n"
          "                        time (1-8; for tests whose clients all use the same K)\n"
          "  --test-time-out-turn K  for tests, with --online: on the K-th turn this device is\n"
@@ -159,6 +164,11 @@ ParseResult parseCommandLine(const std::vector<std::string>& args) {
          cl.server = v;
          return {};
        }},
+      {"--challenge", [&](const std::string& v) -> std::string {
+         if (v.empty() || v.size() > 64) return "--challenge needs a player id";
+         cl.challenge = v;
+         return {};
+       }},
       {"--size", [&](const std::string& v) -> std::string {
          if (!parseSize(v, cl.width, cl.height)) return "--size needs WIDTHxHEIGHT (16..8192), got '" + v + "'";
          return {};
@@ -168,7 +178,7 @@ ParseResult parseCommandLine(const std::vector<std::string>& args) {
       {"--help", &cl.help}, {"-h", &cl.help}, {"--version", &cl.version}, {"--headless", &cl.headless}, {"--break", &cl.breakShot},
       {"--frame-loop", &cl.frameLoop},
       {"--vs-computer", &cl.vsComputer}, {"--autoplay", &cl.autoplay}, {"--summary", &cl.summary},
-      {"--offline", &cl.offline}, {"--online", &cl.online}};
+      {"--offline", &cl.offline}, {"--online", &cl.online}, {"--accept-challenges", &cl.acceptChallenges}};
 
   for (std::size_t i = 0; i < args.size(); ++i) {
     std::string arg = args[i];
@@ -194,5 +204,9 @@ ParseResult parseCommandLine(const std::vector<std::string>& args) {
   if (cl.online && (!cl.autoplay || !cl.headless || cl.server.empty() || cl.offline))
     return {std::nullopt, "--online plays with --headless --autoplay --server URL (see pool --help)"};
   if (cl.testTimeOutTurn > 0 && !cl.online) return {std::nullopt, "--test-time-out-turn plays with --online (see pool --help)"};
+  if ((!cl.challenge.empty() || cl.acceptChallenges) && !cl.online)
+    return {std::nullopt, "--challenge and --accept-challenges play with --online (see pool --help)"};
+  if (!cl.challenge.empty() && cl.acceptChallenges)
+    return {std::nullopt, "--challenge already accepts the friend's answer: give one of --challenge and --accept-challenges"};
   return {cl, {}};
 }

@@ -61,6 +61,11 @@ struct CommandLine {
   /// For tests: with --online, the computer lets this device's clock run
   /// out on the K-th turn it is given in each match (0: never).
   int testTimeOutTurn = 0;
+  /// With --online: befriend this player and challenge them to --table
+  /// instead of a quick match (the friend's answer is accepted).
+  std::string challenge;
+  /// With --online: wait in the menu for a friend's challenge and accept it.
+  bool acceptChallenges = false;
 };
 
 struct ParseResult {

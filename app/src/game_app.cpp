@@ -20,6 +20,7 @@
 #include "state_probe.h"
 #include "autoplay_command.h"
 #include "online_autoplay_command.h"
+#include "online_challenge_autoplay.h"
 #include "runtime/device.h"
 #include "runtime/engine.h"
 #include "runtime/log.h"
@@ -196,8 +197,15 @@ int runGame(const CommandLine& options, const std::string& programPath) {
     SDL_Quit();
     return code;
   };
-  if (options.autoplay && options.online)
-    return finish(runOnlineAutoplayCommand(engine, options.table, options.matches, options.testTimeOutTurn, std::cout));
+  if (options.autoplay && options.online) {
+    OnlineSeatStart seats;
+    if (!options.challenge.empty() || options.acceptChallenges) {
+      seats = [how = ChallengeAutoplay{options.challenge, options.table}](rt::Engine& e, int match, std::int32_t& stake) {
+        return startChallengeSeat(e, how, match, stake, std::cout);
+      };
+    }
+    return finish(runOnlineAutoplayCommand(engine, options.table, options.matches, options.testTimeOutTurn, std::cout, seats));
+  }
   if (options.autoplay) {
     AutoplayOutput output = options.summary ? AutoplayOutput::Summary : AutoplayOutput::Json;
     AutoplaySeats seats;

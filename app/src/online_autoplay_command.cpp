@@ -67,8 +67,29 @@ void logTableState(const CueController* cue) {
       cue->multiplayerDataArray.size());
 }
 
-// Frames until the condition holds, at most `seconds` of game time.
 bool runUntil(rt::Engine& engine, double seconds, const std::function<bool()>& done) {
+  return runOnlineFramesUntil(engine, seconds, done);
+}
+
+// The quick match: the table's button, as a player presses it.
+std::string startAtTableButton(rt::Engine& engine, int table, std::int32_t& stake) {
+  SelectedTabluButtonClicked* button = nullptr;
+  for (const auto& o : engine.objects()) {
+    auto* b = o->destroyed() ? nullptr : o->getComponent<SelectedTabluButtonClicked>();
+    if (b && b->tableNumber == table) button = b;
+  }
+  if (!button) return "the menu has no table " + std::to_string(table);
+  std::uint64_t gold = DataManager::Instance().GoldHave();
+  if (!button->affordable(gold))
+    return "the player's gold (" + std::to_string(gold) + ") is below the table's stake";
+  stake = button->fee;
+  button->startGame();
+  return {};
+}
+
+}  // namespace
+
+bool runOnlineFramesUntil(rt::Engine& engine, double seconds, const std::function<bool()>& done) {
   double until = engine.time().time + seconds;
   while (!done()) {
     if (engine.time().time > until || engine.quitRequested()) return false;
@@ -76,8 +97,6 @@ bool runUntil(rt::Engine& engine, double seconds, const std::function<bool()>& d
   }
   return true;
 }
-
-}  // namespace
 
 // ---------------------------------------------------------------- the record
 
@@ -199,7 +218,8 @@ std::vector<Json> OnlineShotRecorder::afterFrame(CueController* cue) {
 
 // ---------------------------------------------------------------- the command
 
-int runOnlineAutoplayCommand(rt::Engine& engine, int table, int matches, int timeOutTurn, std::ostream& out) {
+int runOnlineAutoplayCommand(rt::Engine& engine, int table, int matches, int timeOutTurn, std::ostream& out,
+                             const OnlineSeatStart& startSeat) {
   GameManager& gm = GameManager::Instance();
   event_trace::openFromEnvironment();
   auto fail = [&](int match, const std::string& why) {
@@ -222,21 +242,13 @@ int runOnlineAutoplayCommand(rt::Engine& engine, int table, int matches, int tim
       code = fail(m, "the menu did not come back");
       break;
     }
-    SelectedTabluButtonClicked* button = nullptr;
-    for (const auto& o : engine.objects()) {
-      auto* b = o->destroyed() ? nullptr : o->getComponent<SelectedTabluButtonClicked>();
-      if (b && b->tableNumber == table) button = b;
-    }
-    if (!button) {
-      code = fail(m, "the menu has no table " + std::to_string(table));
-      break;
-    }
     std::uint64_t goldBefore = DataManager::Instance().GoldHave();
-    if (!button->affordable(goldBefore)) {
-      code = fail(m, "the player's gold (" + std::to_string(goldBefore) + ") is below the table's stake");
+    std::int32_t stake = 0;
+    if (std::string why = startSeat ? startSeat(engine, m, stake) : startAtTableButton(engine, table, stake);
+        !why.empty()) {
+      code = fail(m, why);
       break;
     }
-    button->startGame();
     if (!runUntil(engine, kSeatSeconds, [&] { return engine.activeSceneName() == kGame && gm.cueController; })) {
       code = fail(m, "no seat at a table within " + std::to_string(static_cast<int>(kSeatSeconds)) + " s");
       break;
@@ -246,12 +258,12 @@ int runOnlineAutoplayCommand(rt::Engine& engine, int table, int matches, int tim
     double simStart = engine.time().time;
     Json summary;
     summary["match"] = m;
-    summary["table"] = table;
+    summary["table"] = gm.tableNumber;  // a challenge's table is the inviter's
     summary["online"] = !computer;
     summary["me"] = me;
     summary["opponent"] = opponent;
     summary["opponentName"] = gm.nameOpponent();
-    summary["stake"] = button->fee;
+    summary["stake"] = stake;
     summary["goldBefore"] = goldBefore;
 
     std::optional<std::string> winner;

@@ -6,6 +6,7 @@
 // devices of one match print the same shots.
 
 #include <cstdint>
+#include <functional>
 #include <iosfwd>
 #include <optional>
 #include <string>
@@ -56,8 +57,18 @@ class OnlineShotRecorder {
   CueController* hooked_ = nullptr;
 };
 
-/// Logs in, plays `matches` matches at the table through matchmaking and
-/// prints them; the exit code (0, 3 when a match could not be played to its end).
+/// How a match's seat is sought from the menu: "" once the matching screen
+/// is on its way (the stake in `stake`), else why not. Empty: the table's
+/// button, a quick match.
+using OnlineSeatStart = std::function<std::string(rt::Engine& engine, int match, std::int32_t& stake)>;
+
+/// Logs in, plays `matches` matches at the table through matchmaking (or
+/// the seats `startSeat` finds) and prints them; the exit code (0, 3 when a
+/// match could not be played to its end).
 /// With timeOutTurn k > 0 (for tests) the computer lets the clock run out on
 /// the k-th turn this device is given in each match.
-int runOnlineAutoplayCommand(rt::Engine& engine, int table, int matches, int timeOutTurn, std::ostream& out);
+int runOnlineAutoplayCommand(rt::Engine& engine, int table, int matches, int timeOutTurn, std::ostream& out,
+                             const OnlineSeatStart& startSeat = {});
+
+/// Frames until the condition holds, at most `seconds` of game time.
+bool runOnlineFramesUntil(rt::Engine& engine, double seconds, const std::function<bool()>& done);

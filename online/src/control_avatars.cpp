@@ -180,7 +180,7 @@ void ControlAvatars::reset() {
   invoke(&ControlAvatars::_CountDownTimeOut, kComputerSeatSeconds);
   invokeRepeating(&ControlAvatars::meetCheck, kMeetCheckSeconds, kMeetCheckSeconds);
   if (net::RoomClient* room = OnlineServices::Instance().room(); room && room->connected())
-    room->setBackgroundTimeout(StaticStrings::photonDisconnectTimeout);
+    room->setBackgroundTimeout(backgroundTimeout);
 
   if (_noticeText) _noticeText->setColor(kNoticeYellow);
   setX(rightCoins, rightCoinsPos);

@@ -81,10 +81,16 @@ void PlayFabManager::onPrivateMessage(const std::string& sender, const std::stri
         rt::log::warn("challenge: an invitation from {} names the room {}, not ours; ignored", sender, f->room);
         return;
       }
+      if (challenge_.stage == S::Joined && !challenge_.inviter && challenge_.peerId == sender &&
+          challenge_.room == f->room) {
+        rt::log::info("challenge: {} invited us again to the room we took; nothing more to answer", sender);
+        return;
+      }
       if (challenge_.stage == S::Joined || matchingShown()) {
         answerBusy(sender, *f);
         return;
       }
+      if (challenge_.stage == S::Sent && challenge_.peerId == sender && keepOwnInvitation(sender)) return;
       challenge_ = Challenge{S::Invited, false, sender, f->name, f->room, f->stake, f->table};
       dialog->showInvitationDialog(PhotonChatListener::kInvited, f->name, sender, f->room);
       return;
@@ -108,6 +114,23 @@ void PlayFabManager::onPrivateMessage(const std::string& sender, const std::stri
   }
   rt::log::warn("challenge: a {} from {} for room {} belongs to no challenge of ours; ignored", ToString(kind), sender,
                 f->room);
+}
+
+bool PlayFabManager::keepOwnInvitation(const std::string& friendId) {
+  // Two friends who invite each other at once would each accept the other's
+  // invitation and wait in two rooms. Both devices keep the same one of the
+  // two: the invitation of the player whose id sorts first. The other device
+  // shows it (its own is replaced, as any newer invitation replaces one).
+  if (friendId < PlayFabId) {
+    rt::log::info("challenge: {} invited us while our invitation went to them; theirs stands", friendId);
+    return false;
+  }
+  // ours stands: sent again, so the friend meets it after sending theirs
+  // whichever it saw first
+  rt::log::info("challenge: {} invited us while our invitation went to them; ours stands and goes again", friendId);
+  if (net::ChatClient* chat = OnlineServices::Instance().chat())
+    chat->sendPrivateMessage(friendId, InviteSendMessage(friendId, PlayFabId, ownName(), challenge_.stake, challenge_.table));
+  return true;
 }
 
 void PlayFabManager::answerBusy(const std::string& sender, const InvitationFields& f) {

@@ -4,6 +4,7 @@
 
 #include "friends_fixture.h"
 #include "online/invitation_message.h"
+#include "raw_records.h"
 
 // Challenges between friends through a real server: the game invites a
 // friend and the friend invites the game; accepted, both are in the hidden
@@ -186,6 +187,124 @@ TEST_F(Challenges, MessagesThatBelongToNoChallengeOfOursChangeNothing) {
   EXPECT_TRUE(shown(kAccept));
   EXPECT_EQ(profile().GoldHave(), gold);
   EXPECT_FALSE(room().inRoom());
+}
+
+}  // namespace
+
+namespace {
+
+// Two friends who challenge each other at the same moment meet in one room:
+// both devices keep the invitation of the player whose id sorts first, and
+// the other device asks its player about that one.
+class CrossedChallenges : public Challenges {
+ protected:
+  /// Rosa, a new player until her id sorts before (or after) ours.
+  void rosaWhoseIdSorts(bool first) {
+    if ((peer->id() < me) == first) return;
+    // ids are random: an id near either end of the range takes a few more
+    for (int i = 0; i < 400 && (peer->id() < me) != first; ++i)
+      peer = std::make_unique<FriendPeer>(server.port(), "Rosa");
+    ASSERT_EQ(peer->id() < me, first) << "our id " << me;
+    peer->goOnline();
+    ASSERT_TRUE(run([&] { return peer->chat->connected(); }));
+  }
+  /// The game challenges Rosa to the first table from her row.
+  void challengeRosa() {
+    tap(kFriendsButton);
+    addById(peer->id());
+    ASSERT_TRUE(runUntil([&] { return rowShown(peer->id()); }, 3));
+    tapObject(row(peer->id())->gameObject().transform().find("InviteFriendButton")->gameObject());
+    engine->runFrames(90);
+    tap("Canvas/Lobby/TablesPanel/Tables/Table0");
+  }
+  int heard(const std::string& text) const {
+    int n = 0;
+    for (const auto& m : peer->messages) n += m.second == text;
+    return n;
+  }
+};
+
+TEST_F(CrossedChallenges, TheInvitationOfTheFriendWhoseIdSortsFirstStandsAndTheyMeetInItsRoom) {
+  rosaWhoseIdSorts(true);
+  if (HasFatalFailure()) return;
+  challengeRosa();
+  if (HasFatalFailure()) return;
+  // hers left before ours reached her
+  std::string hers = me + peer->id();
+  peer->say(me, "INVITE_SEND;" + hers + ";Rosa;1000;1");
+  ASSERT_TRUE(run([&] { return shown(kDialog) && shown(kAccept); }));
+  EXPECT_EQ(shownText(kMessage), "Rosa invited you to game");
+  EXPECT_EQ(shownText(kStake), "1000");
+  std::string ours = "INVITE_SEND;" + peer->id() + me + ";" + profile().NameUsing() + ";200;0";
+  ASSERT_TRUE(run([&] { return heard(ours) >= 1; }));
+  engine->runFrames(20);
+  tap(kAccept);
+  ASSERT_TRUE(run([&] { return !peer->lastStartingWith("INVITE_ACCEPT").empty(); }));
+  EXPECT_EQ(peer->lastStartingWith("INVITE_ACCEPT"), "INVITE_ACCEPT;" + hers + ";" + profile().NameUsing());
+  ASSERT_TRUE(run([&] { return inRoomNamed(hers); })) << "her room, which she joins on our acceptance";
+  // her game, keeping its own, sent it once more: that changes nothing now
+  peer->say(me, "INVITE_SEND;" + hers + ";Rosa;1000;1");
+  run([] { return false; }, 1);
+  EXPECT_TRUE(peer->lastStartingWith("INVITE_STOP").empty()) << "she is not told we cannot play";
+  EXPECT_TRUE(inRoomNamed(hers));
+  EXPECT_EQ(heard(ours), 1) << "ours went once: hers stands";
+  EXPECT_EQ(gm().payoutCoins, 1000);
+  EXPECT_EQ(gm().tableNumber, 1);
+}
+
+TEST_F(CrossedChallenges, OurInvitationStandsWhenOurIdSortsFirstAndGoesAgainForTheFriendToMeet) {
+  rosaWhoseIdSorts(false);
+  if (HasFatalFailure()) return;
+  challengeRosa();
+  if (HasFatalFailure()) return;
+  std::string ours = peer->id() + me;
+  std::string sent = "INVITE_SEND;" + ours + ";" + profile().NameUsing() + ";200;0";
+  peer->say(me, "INVITE_SEND;" + me + peer->id() + ";Rosa;1000;1");
+  ASSERT_TRUE(run([&] { return heard(sent) == 2; })) << "ours went again";
+  EXPECT_FALSE(shown(kDialog)) << "hers is not asked about";
+  // her game takes ours as any invitation: she accepts and waits in its room
+  peer->connectRoom();
+  ASSERT_TRUE(run([&] { return peer->room->connected(); }));
+  proto::rt::RoomOptions hidden;
+  hidden.visible = false;
+  peer->room->joinOrCreateRoom(ours, hidden);
+  peer->say(me, InviteReplyMessage(InviteKind::Accept, ours, "Rosa"));
+  ASSERT_TRUE(run([&] { return shown(kDialog) && shown(kAccept); }));
+  EXPECT_EQ(shownText(kMessage), "Rosa accepted your invitation");
+  engine->runFrames(20);
+  tap(kAccept);
+  ASSERT_TRUE(run([&] { return inRoomNamed(ours) && room().room().players.size() == 2; })) << "one room for both";
+  EXPECT_EQ(gm().payoutCoins, 200);
+}
+
+}  // namespace
+
+namespace {
+
+// A friend's challenge accepted, and the friend never comes to the room: the
+// computer takes the seat after 20 s at the invited stake, as in any search.
+// The game runs four times faster here (its own timers only).
+class ChallengeNobodyComes : public Challenges {
+ protected:
+  std::unique_ptr<rt::Clock> makeClock() override { return std::make_unique<rt::PacedClock>(1.0 / 60.0, 4.0); }
+};
+
+TEST_F(ChallengeNobodyComes, TheComputerTakesTheFriendsSeatAtTheInvitedStake) {
+  profile().GoldHave(3000);
+  std::string name = me + peer->id();
+  peer->say(me, "INVITE_SEND;" + name + ";Rosa;1000;1");
+  ASSERT_TRUE(run([&] { return shown(kDialog) && shown(kAccept); }));
+  engine->runFrames(20);
+  tap(kAccept);
+  ASSERT_TRUE(run([&] { return inRoomNamed(name); }));
+  double accepted = engine->time().time;
+  ASSERT_TRUE(run([&] { return engine->activeSceneName() == "Game" && gm().cueController; }, 40));
+  EXPECT_GE(engine->time().time - accepted, 20.0);
+  EXPECT_TRUE(gm().offlineMode) << "against the computer";
+  EXPECT_EQ(gm().payoutCoins, 2000) << "the pot of the invited stake";
+  EXPECT_EQ(profile().GoldHave(), 2000u);
+  EXPECT_FALSE(room().inRoom()) << "the room was left before the computer came";
+  EXPECT_TRUE(run([&] { return rawRecord(server.dbUrl(), me, "Coins") == "2000"; }, 5)) << "the server holds it too";
 }
 
 }  // namespace

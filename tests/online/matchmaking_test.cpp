@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "economy/data_manager.h"
+#include "online/connection_lost_controller.h"
+#include "raw_records.h"
 #include "room_peer.h"
 #include "session_fixture.h"
 
@@ -129,3 +133,134 @@ TEST_F(Matchmaking, AnOpponentWhoLeavesWhileMatchingLeavesTheSearchGoingOn) {
   next.joinRandom(200);
   ASSERT_TRUE(until([&] { return next.got(N::SyncOpponentInfo); }, 5)) << "the next player meets the game";
 }
+
+// Connections that go while two players are matching.
+namespace {
+
+constexpr const char* kScreen = "MatchingCanvas/Matching/Screen";
+constexpr const char* kBubble = "MatchingCanvas/Matching/Screen/Bubble";
+constexpr const char* kBubbleText = "MatchingCanvas/Matching/Screen/Bubble/Text";
+
+class MatchingConnections : public Matchmaking {
+ protected:
+  /// The game searching at the first table and Ravi come into its room.
+  Peer& matchedWithRavi() {
+    searchAtTable(0);
+    EXPECT_TRUE(until([&] { return gameRoom().inRoom(); }, 4));
+    Peer& ravi = peer("Ravi");
+    ravi.joinRandom(200);
+    EXPECT_TRUE(until([&] { return ravi.got(N::SyncOpponentInfo); }, 5)) << "the game found Ravi";
+    return ravi;
+  }
+  long long coinsOnServer(const std::string& id) {
+    std::string v = rawRecord(server.dbUrl(), id, "Coins");
+    return v.empty() ? -1 : std::stoll(v);
+  }
+  bool bubbleSays(int seconds) {
+    return shown(kBubble) && shownText(kBubbleText) == StaticStrings::waitingForOpponent + " " + std::to_string(seconds);
+  }
+};
+
+// Ravi's app goes to the background: the bubble says so and counts down one
+// every 2 s from 45; back, it hides. Away past the time-out, the room
+// service drops him, and the match does not start: the game says he cannot
+// play and searches on, with no gold moved.
+TEST_F(MatchingConnections, AnOpponentAwayShowsTheCountdownAndOneDroppedForItIsNoMatch) {
+  std::uint64_t gold = DataManager::Instance().GoldHave();
+  Peer& ravi = matchedWithRavi();
+  ASSERT_TRUE(ravi.raise(N::DisconnectAndWaitFindPlayer, std::int32_t{1}));
+  ASSERT_TRUE(until([&] { return bubbleSays(45); }, 2));
+  double from = engine->time().time;
+  ASSERT_TRUE(until([&] { return bubbleSays(44); }, 3));
+  EXPECT_GE(engine->time().time - from, 1.8) << "one down every 2 s, not every second";
+  ASSERT_TRUE(until([&] { return bubbleSays(43); }, 3));
+  EXPECT_GE(engine->time().time - from, 3.8);
+  ASSERT_TRUE(ravi.raise(N::ReconnectFindPlayer, std::int32_t{1}));
+  ASSERT_TRUE(until([&] { return object(kBubble).transform().localScale().x < 0.01f; }, 2)) << "back: the bubble goes";
+  // the step under way when he came back is the countdown's last
+  until([] { return false; }, 2.5);
+  std::string last = shownText(kBubbleText);
+  until([] { return false; }, 4.5);
+  EXPECT_EQ(shownText(kBubbleText), last) << "the countdown stopped";
+
+  // away again, and this time past the room service's time-out
+  ASSERT_TRUE(ravi.raise(N::DisconnectAndWaitFindPlayer, std::int32_t{1}));
+  ravi.room->setBackgroundTimeout(1);
+  ravi.room->setBackground(true);
+  ravi.room->flush();
+  ASSERT_TRUE(until([&] { return bubbleSays(45); }, 2));
+  ASSERT_TRUE(until([&] { return shown(std::string(kScreen) + "/CantPlayNow"); }, 8)) << "his drop ends this match";
+  EXPECT_TRUE(until([&] { return object(kBubble).transform().localScale().x < 0.01f; }, 1)) << "and the bubble with it";
+  EXPECT_TRUE(until([&] { return gameRoom().inRoom() && !shown(std::string(kScreen) + "/CantPlayNow"); }, 8))
+      << "searching on";
+  EXPECT_EQ(engine->activeSceneName(), "Menu");
+  EXPECT_EQ(DataManager::Instance().GoldHave(), gold);
+}
+
+// The game itself goes to the background while matching and stays away past
+// the time-out the matching screen set: the room service drops it, Ravi sees
+// it go, and the game, running again, finds its connection closed and comes
+// back through the login scene, its gold as it was.
+TEST_F(MatchingConnections, AnAppPausedPastTheTimeOutWhileMatchingIsDroppedAndComesBackThroughTheLoginScene) {
+  std::string me = session()->PlayFabId;
+  std::uint64_t gold = DataManager::Instance().GoldHave();
+  // the screen's setting (45 s in the game) shortened to keep the test short
+  // (the screen's object starts with its first search)
+  for (const auto& o : engine->objects())
+    if (auto* matching = o->getComponent<ControlAvatars>()) matching->backgroundTimeout = 2;
+  Peer& ravi = matchedWithRavi();
+  engine->setApplicationPaused(true);
+  engine->runFrame();
+  // the app is stopped: no frames at all, as a phone would keep it
+  auto until2 = std::chrono::steady_clock::now() + std::chrono::milliseconds(3500);
+  while (std::chrono::steady_clock::now() < until2) {
+    ravi.room->poll();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  EXPECT_TRUE(ravi.got(N::DisconnectAndWaitFindPlayer)) << "Ravi was told the game went away";
+  EXPECT_EQ(ravi.othersLeft, 1) << "and saw it dropped";
+  engine->setApplicationPaused(false);
+  ASSERT_TRUE(until([&] { return engine->activeSceneName() == "LoginSplash"; }, 5));
+  EXPECT_TRUE(until([&] { return shown("ConnectionLostController/Dialog"); }, 1));
+  ASSERT_TRUE(reachMenuLoggedIn(15)) << "and logs in again";
+  EXPECT_EQ(session()->PlayFabId, me);
+  EXPECT_FALSE(shown(kScreen));
+  EXPECT_EQ(DataManager::Instance().GoldHave(), gold);
+  EXPECT_EQ(coinsOnServer(me), static_cast<long long>(gold));
+}
+
+// The server goes down while the game and Ravi are matching and comes back:
+// the game goes back through the login scene to an offline menu, logs in
+// again once the server is there, and neither player's gold moved.
+// (the game four times faster here: it waits past the computer's 20 s)
+class MatchingWhenTheServerGoes : public MatchingConnections {
+ protected:
+  std::unique_ptr<rt::Clock> makeClock() override { return std::make_unique<rt::PacedClock>(1.0 / 60.0, 4.0); }
+};
+
+TEST_F(MatchingWhenTheServerGoes, TheServerStoppedAndStartedAgainWhileMatchingMovesNoGold) {
+  std::string me = session()->PlayFabId;
+  std::uint64_t gold = DataManager::Instance().GoldHave();
+  Peer& ravi = matchedWithRavi();
+  long long raviCoins = coinsOnServer(ravi.guest.id);
+  ASSERT_EQ(coinsOnServer(me), static_cast<long long>(gold));
+  server.kill9();
+  ASSERT_TRUE(runUntil([&] { return engine->activeSceneName() == "LoginSplash"; }, 5)) << "the search is abandoned";
+  EXPECT_TRUE(runUntil([&] { return shown("ConnectionLostController/Dialog"); }, 1));
+  ASSERT_TRUE(runUntil([&] { return engine->activeSceneName() == "Menu"; }, 6)) << "offline, the menu";
+  // no computer takes the seat of the search the server took with it
+  runUntil([] { return false; }, 22);
+  EXPECT_EQ(engine->activeSceneName(), "Menu");
+  EXPECT_FALSE(shown(kScreen));
+  EXPECT_EQ(DataManager::Instance().GoldHave(), gold);
+  server.restart();
+  ASSERT_TRUE(runUntil([&] { return session() && session()->LoggedIn() && session()->LoadSceneMenuComplete; }, 20))
+      << "logged in again once the server is back";
+  EXPECT_EQ(session()->PlayFabId, me);
+  engine->runFrames(60);
+  EXPECT_EQ(DataManager::Instance().GoldHave(), gold);
+  EXPECT_EQ(coinsOnServer(me), static_cast<long long>(gold));
+  EXPECT_EQ(coinsOnServer(ravi.guest.id), raviCoins);
+}
+
+}  // namespace

@@ -297,3 +297,47 @@ TEST_F(OnlineMatch, AClockThatRunsOutGivesTheOtherDeviceTheTurnWithTheBallInHand
   ASSERT_NE(out + 1, shots.end()) << "the match ended with the time-out";
   EXPECT_EQ((*(out + 1))["shooter"], sb["me"]) << "the other device shoots next";
 }
+
+// A challenge between two friends, played to the last ball: one client waits
+// in the menu for a friend's invitation; the other adds it in the friends
+// view, challenges it to the second table from its row and accepts its
+// answer. They meet in the room their ids name, print the same shots and
+// winner, and the gold moves by the challenge's stake on both devices and on
+// the server.
+TEST_F(OnlineMatch, AFriendsChallengeIsPlayedToTheLastBallAtItsStake) {
+  constexpr int kChallengeStake = 1000;  // table 1
+  PoolClient b(dir, "b", url, 11, 0, {"--accept-challenges"});
+  std::string bId;
+  auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (bId.empty() && std::chrono::steady_clock::now() < until && b.wait(std::chrono::milliseconds(200)) < 0) {
+    for (const Json& l : b.lines())
+      if (l.value("waiting", "") == "invitation") bId = l["me"];
+  }
+  ASSERT_FALSE(bId.empty()) << "the waiting client says who it is\n" << b.log();
+  PoolClient a(dir, "a", url, 12, 1, {"--challenge", bId});
+  ASSERT_EQ(a.wait(), 0) << a.log();
+  ASSERT_EQ(b.wait(), 0) << b.log();
+  Json sa = a.summary(), sb = b.summary();
+  ASSERT_TRUE(sa["online"].get<bool>()) << sa.dump();
+  ASSERT_TRUE(sb["online"].get<bool>()) << sb.dump();
+  EXPECT_EQ(sa["opponent"], bId);
+  EXPECT_EQ(sb["opponent"], sa["me"]);
+  EXPECT_EQ(sa["stake"], kChallengeStake);
+  EXPECT_EQ(sb["stake"], kChallengeStake) << "the stake of the invitation, not of the client's own --table";
+  ASSERT_FALSE(sa["winner"].is_null());
+  EXPECT_EQ(sa["winner"], sb["winner"]);
+  auto shotsA = a.shots(), shotsB = b.shots();
+  ASSERT_GE(shotsA.size(), 1u);
+  ASSERT_EQ(shotsA.size(), shotsB.size());
+  for (std::size_t i = 0; i < shotsA.size(); ++i) EXPECT_EQ(shotsA[i], shotsB[i]) << "shot " << i + 1;
+  EXPECT_EQ(shotsA.back()["winner"], sa["winner"]) << "played to the last ball";
+  for (const Json* s : {&sa, &sb}) {
+    long long before = (*s)["goldBefore"], after = (*s)["goldAfter"];
+    bool won = (*s)["winner"] == (*s)["me"];
+    EXPECT_EQ(after - before, won ? kChallengeStake : -kChallengeStake) << s->dump();
+    EXPECT_EQ(coinsOnServer((*s)["me"]), after) << "the server holds what the device holds";
+  }
+  std::string room = bId + sa["me"].get<std::string>();
+  EXPECT_NE(a.log().find("challenge: room " + room), std::string::npos) << "the room the two ids name";
+  EXPECT_NE(b.log().find("challenge: room " + room), std::string::npos);
+}

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/notification.h"
+#include "match/static_strings.h"
 #include "runtime/asset_ref.h"
 #include "runtime/behaviour.h"
 
@@ -71,6 +72,9 @@ class ControlAvatars : public rt::Behaviour {
   rt::Text* _noticeText = nullptr;
   /// The scene to load for the match.
   std::string gameScene = "Game";
+  /// Seconds the app may stay in the background while matching and in the
+  /// match before the room service drops its connection.
+  float backgroundTimeout = StaticStrings::photonDisconnectTimeout;
 
   // ---- state ----
   float waitingOpponentTime = 45;

@@ -284,5 +284,7 @@ class PlayFabManager : public rt::Behaviour, public EventChannelOwner, public Pr
   void sendChallengeMessage(InviteKind kind);
   void challengeStopped(const std::string& name);
   void answerBusy(const std::string& sender, const InvitationFields& invitation);
+  /// The friend we invited invited us too: true when ours stands (sent again).
+  bool keepOwnInvitation(const std::string& friendId);
   std::uint64_t friendsGeneration_ = 0;
 };
