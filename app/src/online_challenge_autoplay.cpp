@@ -81,15 +81,26 @@ bool matchingUp() {
   return screen && screen->shown();
 }
 
-// Presses ACCEPT and waits for the matching screen the answer opens.
-std::string acceptInDialog(rt::Engine& engine, std::int32_t& stake) {
+// Answers every dialog that asks (from the friend, or anyone when "") with
+// ACCEPT until the matching screen the answer opens is up; a refusal or a
+// notice ends it. A newer invitation may replace the one answered (two
+// friends who asked each other at once): that one is answered too.
+std::string acceptUntilMatching(rt::Engine& engine, const std::string& from, double seconds, std::int32_t& stake) {
+  std::string failed;
+  bool up = runOnlineFramesUntil(engine, seconds, [&] {
+    if (matchingUp()) return true;
+    if (dialogAsks(from)) {
+      rt::log::info("challenge autoplay: accepting \"{}\"", dialogText());
+      if (!press(dialog()->acceptButton)) failed = "the invitation dialog's ACCEPT could not be pressed";
+    } else if (dialogEnds()) {
+      failed = "the challenge ended: " + dialogText();
+    }
+    return !failed.empty();
+  });
+  if (!failed.empty()) return failed;
+  if (!up) return "no match within " + std::to_string(static_cast<int>(seconds)) + " s";
   PlayFabManager* s = GameManager::Instance().playfabManager;
   stake = s ? s->challengeStake() : 0;
-  std::string said = dialogText();
-  if (!press(dialog()->acceptButton)) return "the invitation dialog's ACCEPT could not be pressed";
-  rt::log::info("challenge autoplay: accepted \"{}\" at {} gold", said, stake);
-  if (!runOnlineFramesUntil(engine, 5, [] { return matchingUp() || dialogEnds(); }) || !matchingUp())
-    return "no matching screen after accepting (" + dialogText() + ")";
   return {};
 }
 
@@ -98,7 +109,7 @@ std::string challengeFriend(rt::Engine& engine, const ChallengeAutoplay& how, in
   GameManager& gm = GameManager::Instance();
   // the invitation dialog may hold an invitation from the friend already
   // (both asked at once): answering it is the challenge
-  if (dialogAsks(how.friendId)) return acceptInDialog(engine, stake);
+  if (dialogAsks(how.friendId)) return acceptUntilMatching(engine, how.friendId, kAnswerSeconds, stake);
   if (!press(engine, kFriendsButton)) return "the menu's FRIENDS button is not there";
   FacebookFriendsMenu* view = gm.facebookFriendsMenu;
   if (!view || !runOnlineFramesUntil(engine, 10, [&] { return view->friendsMenu && view->friendsMenu->activeInHierarchy(); }))
@@ -119,7 +130,7 @@ std::string challengeFriend(rt::Engine& engine, const ChallengeAutoplay& how, in
   }
   if (dialogAsks(how.friendId)) {
     press(engine.find("FriendsCanvas/FriendsMenu/Panel/Back"));
-    return acceptInDialog(engine, stake);
+    return acceptUntilMatching(engine, how.friendId, kAnswerSeconds, stake);
   }
   rt::GameObject* invite = nullptr;
   if (rt::Transform* t = rowOf(how.friendId)->gameObject().transform().find("InviteFriendButton")) invite = &t->gameObject();
@@ -135,10 +146,7 @@ std::string challengeFriend(rt::Engine& engine, const ChallengeAutoplay& how, in
   runOnlineFramesUntil(engine, 1.5, [] { return false; });
   if (!button->affordable(DataManager::Instance().GoldHave())) return "the player cannot afford the table";
   button->startGame();
-  if (!runOnlineFramesUntil(engine, kAnswerSeconds, [&] { return dialogAsks(how.friendId) || dialogEnds(); }))
-    return "no answer from the friend within " + std::to_string(static_cast<int>(kAnswerSeconds)) + " s";
-  if (!dialogAsks(how.friendId)) return "the friend answered: " + dialogText();
-  return acceptInDialog(engine, stake);
+  return acceptUntilMatching(engine, how.friendId, kAnswerSeconds, stake);
 }
 
 std::string awaitInvitation(rt::Engine& engine, int match, std::int32_t& stake, std::ostream& out) {
@@ -146,9 +154,7 @@ std::string awaitInvitation(rt::Engine& engine, int match, std::int32_t& stake, 
                                 {"waiting", "invitation"}}
              .dump()
       << std::endl;
-  if (!runOnlineFramesUntil(engine, kInvitationSeconds, [] { return dialogAsks({}); }))
-    return "no invitation within " + std::to_string(static_cast<int>(kInvitationSeconds)) + " s";
-  return acceptInDialog(engine, stake);
+  return acceptUntilMatching(engine, {}, kInvitationSeconds, stake);
 }
 
 }  // namespace

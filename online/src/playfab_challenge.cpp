@@ -48,6 +48,11 @@ void PlayFabManager::challengeFriend(const std::string& id, const std::string& m
   challenge_.table = stake->table;
   chat->sendPrivateMessage(id, InviteSendMessage(id, PlayFabId, ownName(), stake->stake, stake->table));
   rt::log::info("Send invitation to: {}", id);
+  // an invitation still asked about in the dialog is replaced by ours: its
+  // ACCEPT would answer nothing now (a friend who invited us meanwhile meets
+  // ours, and the one that stands is asked about again)
+  if (PhotonChatListener* dialog = invitationDialog(); dialog && dialog->shown() && !dialog->type.empty())
+    dialog->hideDialog("replaced");
 }
 
 void PlayFabManager::sendChallengeMessage(InviteKind kind) {

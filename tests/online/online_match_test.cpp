@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -340,4 +341,41 @@ TEST_F(OnlineMatch, AFriendsChallengeIsPlayedToTheLastBallAtItsStake) {
   std::string room = bId + sa["me"].get<std::string>();
   EXPECT_NE(a.log().find("challenge: room " + room), std::string::npos) << "the room the two ids name";
   EXPECT_NE(b.log().find("challenge: room " + room), std::string::npos);
+}
+
+// Two friends who challenge each other at the same moment: each befriends
+// the other and sends its invitation as soon as the other shows online, so
+// the invitations cross. They still meet in one room and play each other,
+// not the computer in two rooms.
+TEST_F(OnlineMatch, TwoFriendsWhoChallengeEachOtherAtOnceMeetInOneRoom) {
+  // each player's account first (the same data folder is the same player later)
+  auto firstLogin = [&](const std::string& name) {
+    fs::path d = dir / name;
+    fs::create_directories(d);
+    std::string cmd = std::string(POOL_PROGRAM) + " --headless --server " + url + " --frames 240 --data-dir '" +
+                      d.string() + "' > /dev/null 2>&1";
+    EXPECT_EQ(std::system(cmd.c_str()), 0);
+    std::ifstream in(d / "pool.log");
+    std::string id;
+    for (std::string l; std::getline(in, l);)
+      if (auto at = l.find("Got PlayFabID: "); at != std::string::npos) id = l.substr(at + 15);
+    return id;
+  };
+  std::string aId = firstLogin("a"), bId = firstLogin("b");
+  ASSERT_FALSE(aId.empty());
+  ASSERT_FALSE(bId.empty());
+  PoolClient a(dir, "a", url, 13, {"--challenge", bId, "--table", "0"});
+  PoolClient b(dir, "b", url, 14, {"--challenge", aId, "--table", "1"});
+  ASSERT_EQ(a.wait(), 0) << a.log();
+  ASSERT_EQ(b.wait(), 0) << b.log();
+  Json sa = a.summary(), sb = b.summary();
+  ASSERT_TRUE(sa["online"].get<bool>()) << "not the computer\n" << sa.dump() << "\n" << a.log();
+  ASSERT_TRUE(sb["online"].get<bool>()) << sb.dump();
+  EXPECT_EQ(sa["opponent"], bId);
+  EXPECT_EQ(sb["opponent"], aId);
+  // one challenge: one of the two tables (the smaller id's when they crossed)
+  EXPECT_EQ(sa["stake"], sb["stake"]);
+  EXPECT_TRUE(sa["stake"] == 200 || sa["stake"] == 1000) << sa.dump();
+  EXPECT_EQ(sa["winner"], sb["winner"]);
+  EXPECT_EQ(a.shots(), b.shots());
 }
