@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <thread>
 
 #include <nlohmann/json.hpp>
@@ -136,6 +137,9 @@ class OnlineMatch : public ::testing::Test {
   long long coinsOnServer(const std::string& id) {
     std::string v = rawRecord(server.dbUrl(), id, "Coins");
     return v.empty() ? -1 : std::stoll(v);
+  }
+  std::function<long long(const std::string&)> onServer() {
+    return [this](const std::string& id) { return coinsOnServer(id); };
   }
   /// A player whose account (made by a short first run of the game in its
   /// data folder) holds `gold` on the server, for the dearer tables.
@@ -299,6 +303,22 @@ TEST_F(OnlineMatch, AClockThatRunsOutGivesTheOtherDeviceTheTurnWithTheBallInHand
   EXPECT_EQ((*(out + 1))["shooter"], sb["me"]) << "the other device shoots next";
 }
 
+/// A challenge between the two played to its end: the same matches on both
+/// devices, the opponents each other, the challenge's stake on both, and the
+/// server holding each device's gold.
+void expectOneChallengePlayed(const PoolClient& a, const PoolClient& b, long long stake,
+                              const std::function<long long(const std::string&)>& coinsOnServer) {
+  ASSERT_NO_FATAL_FAILURE(expectTheSameMatches(a, b, 1, stake));
+  Json sa = a.summary(), sb = b.summary();
+  EXPECT_EQ(sa["opponent"], sb["me"]);
+  EXPECT_EQ(sb["opponent"], sa["me"]);
+  EXPECT_EQ(sa["stake"], stake);
+  EXPECT_EQ(sb["stake"], stake) << "the stake of the challenge that stood, whatever the device's own --table";
+  EXPECT_EQ(a.shots().back()["winner"], sa["winner"]) << "played to the last ball";
+  for (const Json* s : {&sa, &sb})
+    EXPECT_EQ(coinsOnServer((*s)["me"]), (*s)["goldAfter"].get<long long>()) << "the server holds what the device holds";
+}
+
 // A challenge between two friends, played to the last ball: one client waits
 // in the menu for a friend's invitation; the other adds it in the friends
 // view, challenges it to the second table from its row and accepts its
@@ -306,7 +326,6 @@ TEST_F(OnlineMatch, AClockThatRunsOutGivesTheOtherDeviceTheTurnWithTheBallInHand
 // winner, and the gold moves by the challenge's stake on both devices and on
 // the server.
 TEST_F(OnlineMatch, AFriendsChallengeIsPlayedToTheLastBallAtItsStake) {
-  constexpr int kChallengeStake = 1000;  // table 1
   PoolClient b(dir, "b", url, 11, 0, {"--accept-challenges"});
   std::string bId;
   auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
@@ -318,27 +337,8 @@ TEST_F(OnlineMatch, AFriendsChallengeIsPlayedToTheLastBallAtItsStake) {
   PoolClient a(dir, "a", url, 12, 1, {"--challenge", bId});
   ASSERT_EQ(a.wait(), 0) << a.log();
   ASSERT_EQ(b.wait(), 0) << b.log();
-  Json sa = a.summary(), sb = b.summary();
-  ASSERT_TRUE(sa["online"].get<bool>()) << sa.dump();
-  ASSERT_TRUE(sb["online"].get<bool>()) << sb.dump();
-  EXPECT_EQ(sa["opponent"], bId);
-  EXPECT_EQ(sb["opponent"], sa["me"]);
-  EXPECT_EQ(sa["stake"], kChallengeStake);
-  EXPECT_EQ(sb["stake"], kChallengeStake) << "the stake of the invitation, not of the client's own --table";
-  ASSERT_FALSE(sa["winner"].is_null());
-  EXPECT_EQ(sa["winner"], sb["winner"]);
-  auto shotsA = a.shots(), shotsB = b.shots();
-  ASSERT_GE(shotsA.size(), 1u);
-  ASSERT_EQ(shotsA.size(), shotsB.size());
-  for (std::size_t i = 0; i < shotsA.size(); ++i) EXPECT_EQ(shotsA[i], shotsB[i]) << "shot " << i + 1;
-  EXPECT_EQ(shotsA.back()["winner"], sa["winner"]) << "played to the last ball";
-  for (const Json* s : {&sa, &sb}) {
-    long long before = (*s)["goldBefore"], after = (*s)["goldAfter"];
-    bool won = (*s)["winner"] == (*s)["me"];
-    EXPECT_EQ(after - before, won ? kChallengeStake : -kChallengeStake) << s->dump();
-    EXPECT_EQ(coinsOnServer((*s)["me"]), after) << "the server holds what the device holds";
-  }
-  std::string room = bId + sa["me"].get<std::string>();
+  expectOneChallengePlayed(a, b, 1000, onServer());  // the Paris table's stake
+  std::string room = bId + a.summary()["me"].get<std::string>();
   EXPECT_NE(a.log().find("challenge: room " + room), std::string::npos) << "the room the two ids name";
   EXPECT_NE(b.log().find("challenge: room " + room), std::string::npos);
 }
@@ -350,32 +350,22 @@ TEST_F(OnlineMatch, AFriendsChallengeIsPlayedToTheLastBallAtItsStake) {
 TEST_F(OnlineMatch, TwoFriendsWhoChallengeEachOtherAtOnceMeetInOneRoom) {
   // each player's account first (the same data folder is the same player later)
   auto firstLogin = [&](const std::string& name) {
-    fs::path d = dir / name;
-    fs::create_directories(d);
-    std::string cmd = std::string(POOL_PROGRAM) + " --headless --server " + url + " --frames 240 --data-dir '" +
-                      d.string() + "' > /dev/null 2>&1";
-    EXPECT_EQ(std::system(cmd.c_str()), 0);
-    std::ifstream in(d / "pool.log");
-    std::string id;
-    for (std::string l; std::getline(in, l);)
-      if (auto at = l.find("Got PlayFabID: "); at != std::string::npos) id = l.substr(at + 15);
+    PoolClient first(dir / name, {"--headless", "--server", url, "--frames", "240"});
+    EXPECT_EQ(first.wait(std::chrono::seconds(30)), 0);
+    std::string log = first.log(), id;
+    if (auto at = log.find("Got PlayFabID: "); at != std::string::npos) id = log.substr(at + 15, 16);
     return id;
   };
   std::string aId = firstLogin("a"), bId = firstLogin("b");
-  ASSERT_FALSE(aId.empty());
-  ASSERT_FALSE(bId.empty());
-  PoolClient a(dir, "a", url, 13, {"--challenge", bId, "--table", "0"});
-  PoolClient b(dir, "b", url, 14, {"--challenge", aId, "--table", "1"});
+  ASSERT_EQ(aId.size(), 16u);
+  ASSERT_EQ(bId.size(), 16u);
+  PoolClient a(dir, "a", url, 13, 0, {"--challenge", bId});
+  PoolClient b(dir, "b", url, 14, 1, {"--challenge", aId});
   ASSERT_EQ(a.wait(), 0) << a.log();
   ASSERT_EQ(b.wait(), 0) << b.log();
-  Json sa = a.summary(), sb = b.summary();
-  ASSERT_TRUE(sa["online"].get<bool>()) << "not the computer\n" << sa.dump() << "\n" << a.log();
-  ASSERT_TRUE(sb["online"].get<bool>()) << sb.dump();
-  EXPECT_EQ(sa["opponent"], bId);
-  EXPECT_EQ(sb["opponent"], aId);
   // one challenge: one of the two tables (the smaller id's when they crossed)
-  EXPECT_EQ(sa["stake"], sb["stake"]);
-  EXPECT_TRUE(sa["stake"] == 200 || sa["stake"] == 1000) << sa.dump();
-  EXPECT_EQ(sa["winner"], sb["winner"]);
-  EXPECT_EQ(a.shots(), b.shots());
+  long long stake = a.summary()["stake"];
+  ASSERT_TRUE(stake == 200 || stake == 1000) << a.summary().dump() << "\n" << a.log();
+  expectOneChallengePlayed(a, b, stake, onServer());
+  EXPECT_EQ(a.summary()["opponent"], bId);
 }
