@@ -33,6 +33,15 @@ class Challenges : public FriendsWithPeer {
   }
   net::RoomClient& room() { return *OnlineServices::Instance().room(); }
   bool inRoomNamed(const std::string& name) { return room().inRoom() && room().room().name == name; }
+  /// Rosa accepts our invitation as her game does: she waits in its room and says so.
+  void rosaAcceptsIn(const std::string& name) {
+    peer->connectRoom();
+    ASSERT_TRUE(run([&] { return peer->room->connected(); }));
+    proto::rt::RoomOptions hidden;
+    hidden.visible = false;
+    peer->room->joinOrCreateRoom(name, hidden);
+    peer->say(me, InviteReplyMessage(InviteKind::Accept, name, "Rosa"));
+  }
   std::string me;
 };
 
@@ -53,12 +62,7 @@ TEST_F(Challenges, TheGameChallengesAFriendWhoAcceptsAndBothMeetInTheHiddenRoom)
   EXPECT_FALSE(room().inRoom());
 
   // Rosa accepts and waits in the room: our dialog asks to start
-  peer->connectRoom();
-  ASSERT_TRUE(run([&] { return peer->room->connected(); }));
-  proto::rt::RoomOptions hidden;
-  hidden.visible = false;
-  peer->room->joinOrCreateRoom(name, hidden);
-  peer->say(me, InviteReplyMessage(InviteKind::Accept, name, "Rosa"));
+  ASSERT_NO_FATAL_FAILURE(rosaAcceptsIn(name));
   ASSERT_TRUE(run([&] { return shown(kDialog); }));
   EXPECT_EQ(shownText(kMessage), "Rosa accepted your invitation");
   EXPECT_EQ(shownText(kStake), "1000");
@@ -263,12 +267,7 @@ TEST_F(CrossedChallenges, OurInvitationStandsWhenOurIdSortsFirstAndGoesAgainForT
   ASSERT_TRUE(run([&] { return heard(sent) == 2; })) << "ours went again";
   EXPECT_FALSE(shown(kDialog)) << "hers is not asked about";
   // her game takes ours as any invitation: she accepts and waits in its room
-  peer->connectRoom();
-  ASSERT_TRUE(run([&] { return peer->room->connected(); }));
-  proto::rt::RoomOptions hidden;
-  hidden.visible = false;
-  peer->room->joinOrCreateRoom(ours, hidden);
-  peer->say(me, InviteReplyMessage(InviteKind::Accept, ours, "Rosa"));
+  ASSERT_NO_FATAL_FAILURE(rosaAcceptsIn(ours));
   ASSERT_TRUE(run([&] { return shown(kDialog) && shown(kAccept); }));
   EXPECT_EQ(shownText(kMessage), "Rosa accepted your invitation");
   engine->runFrames(20);

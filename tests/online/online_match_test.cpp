@@ -143,14 +143,23 @@ class OnlineMatch : public ::testing::Test {
   }
   /// A player whose account (made by a short first run of the game in its
   /// data folder) holds `gold` on the server, for the dearer tables.
-  void richPlayer(const std::string& name, long long gold) {
+  /// A player's account, made by a short first run of the game in its own
+  /// folder (the same folder is the same player later): its id.
+  std::string firstLogin(const std::string& name) {
     PoolClient first(dir / name, {"--headless", "--server", url, "--frames", "900", "--time-scale", "4"});
-    ASSERT_EQ(first.wait(std::chrono::seconds(60)), 0) << first.log();
+    EXPECT_EQ(first.wait(std::chrono::seconds(60)), 0) << first.log();
     std::string log = first.log();
     const std::string mark = "Got PlayFabID: ";
     auto at = log.find(mark);
-    ASSERT_NE(at, std::string::npos) << log;
-    std::string id = log.substr(at + mark.size(), log.find('\n', at) - at - mark.size());
+    if (at == std::string::npos) {
+      ADD_FAILURE() << "no login\n" << log;
+      return {};
+    }
+    return log.substr(at + mark.size(), log.find('\n', at) - at - mark.size());
+  }
+  void richPlayer(const std::string& name, long long gold) {
+    std::string id = firstLogin(name);
+    ASSERT_FALSE(id.empty());
     putRawRecord(server.dbUrl(), id, "Coins", std::to_string(gold));
   }
 
@@ -348,14 +357,6 @@ TEST_F(OnlineMatch, AFriendsChallengeIsPlayedToTheLastBallAtItsStake) {
 // the invitations cross. They still meet in one room and play each other,
 // not the computer in two rooms.
 TEST_F(OnlineMatch, TwoFriendsWhoChallengeEachOtherAtOnceMeetInOneRoom) {
-  // each player's account first (the same data folder is the same player later)
-  auto firstLogin = [&](const std::string& name) {
-    PoolClient first(dir / name, {"--headless", "--server", url, "--frames", "240"});
-    EXPECT_EQ(first.wait(std::chrono::seconds(30)), 0);
-    std::string log = first.log(), id;
-    if (auto at = log.find("Got PlayFabID: "); at != std::string::npos) id = log.substr(at + 15, 16);
-    return id;
-  };
   std::string aId = firstLogin("a"), bId = firstLogin("b");
   ASSERT_EQ(aId.size(), 16u);
   ASSERT_EQ(bId.size(), 16u);
