@@ -14,6 +14,7 @@
 #include "match/shot_log.h"
 #include "match/static_strings.h"
 #include "online/control_avatars.h"
+#include "online/connection_lost_controller.h"
 #include "online/event_trace.h"
 #include "online/playfab_manager.h"
 #include "runtime/engine.h"
@@ -269,6 +270,7 @@ int runOnlineAutoplayCommand(rt::Engine& engine, int table, int matches, int tim
     std::optional<std::string> winner;
     int shots = 0, fouls = 0;
     std::string stopped;
+    bool connectionLost = false;
     if (computer) {
       // a bot seat: the computer plays both seats of the offline match
       ComputerOpponent::setPlaysBothSeats(true);
@@ -321,6 +323,8 @@ int runOnlineAutoplayCommand(rt::Engine& engine, int table, int matches, int tim
       winner = record.winner();
       summary["timeouts"] = record.timeouts();
       summary["playerLeft"] = gm.playerDisconnected;
+      // a lost connection takes the game back to its login scene
+      connectionLost = !winner && runUntil(engine, 1, [&] { return engine.activeSceneName() == PlayFabManager::kLoginScene; });
     }
     out.flush();
     // the banner moves on to the winner scene, which pays the winner
@@ -338,6 +342,21 @@ int runOnlineAutoplayCommand(rt::Engine& engine, int table, int matches, int tim
     } else {
       summary["stopped"] = stopped;
       code = 3;
+    }
+    if (connectionLost) {
+      // the game's own way back: the login scene says the connection was
+      // lost and logs in again; the gold is then what the server holds
+      summary["connectionLost"] = true;
+      bool dialog = false;
+      bool back = runUntil(engine, kLoginSeconds, [&] {
+        ConnectionLostController* lost = gm.ConnectionLost();
+        dialog = dialog || (lost && lost->canvas && lost->canvas->activeSelf());
+        PlayFabManager* s = session();
+        return engine.activeSceneName() == kMenu && s && s->LoadSceneMenuComplete && s->LoggedIn();
+      });
+      summary["connectionLostDialog"] = dialog;
+      summary["loggedInAgain"] = back;
+      if (back) summary["goldAfterLogin"] = DataManager::Instance().GoldHave();
     }
     summary["wallSeconds"] = round3(std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count());
     out << summary.dump() << std::endl;

@@ -8,10 +8,14 @@
 //
 //   bench_online_matches            50 pairs, 10 pairs at a time, 4x speed
 //   POOL_BENCH_PAIRS=N POOL_BENCH_AT_ONCE=M POOL_BENCH_TIME_SCALE=K
+//   POOL_BENCH_PORT=P POOL_BENCH_DB=URL   against a server already running
+//                                   (a cluster behind haproxy, as the
+//                                   cluster soak runs it), its database URL
 //
 // Exit status 1 when the ledger does not balance or two devices of one match
 // disagree on its shots or winner.
 
+#include <libpq-fe.h>
 #include <signal.h>
 #include <sqlite3.h>
 #include <sys/wait.h>
@@ -23,6 +27,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <string>
@@ -113,7 +118,23 @@ void readTrace(const fs::path& file, Trace& sent, Trace& received) {
   while (in >> kind >> code >> n >> us) (kind == 's' ? sent : received)[{code, n}] = us;
 }
 
+long long postgresCoins(const std::string& url, const std::string& id) {
+  long long out = -1;
+  PGconn* c = PQconnectdb(url.c_str());
+  if (PQstatus(c) == CONNECTION_OK) {
+    const char* params[] = {id.c_str()};
+    PGresult* r = PQexecParams(c, "SELECT record_value FROM records WHERE account_id = $1 AND record_key = 'Coins'", 1,
+                               nullptr, params, nullptr, nullptr, 0);
+    if (PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) == 1) out = std::atoll(PQgetvalue(r, 0, 0));
+    PQclear(r);
+  }
+  PQfinish(c);
+  return out;
+}
+
+// `db`: a SQLite file, or a postgres:// URL
 long long serverCoins(const std::string& db, const std::string& id) {
+  if (db.rfind("postgres", 0) == 0) return postgresCoins(db, id);
   sqlite3* h = nullptr;
   long long out = -1;
   if (sqlite3_open_v2(db.c_str(), &h, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) return out;
@@ -136,22 +157,38 @@ int main() {
   int atOnce = envInt("POOL_BENCH_AT_ONCE", 10);
   int scale = envInt("POOL_BENCH_TIME_SCALE", 4);
   bench::raiseFdLimit();
-  bench::Server server({});
-  fs::path root = fs::path(server.dir) / "clients";
+  // a server of its own, or the one named (whose processor time is not ours to read)
+  const char* givenPort = std::getenv("POOL_BENCH_PORT");
+  const char* givenDb = std::getenv("POOL_BENCH_DB");
+  bool own = !(givenPort && *givenPort && givenDb && *givenDb);
+  std::optional<bench::Server> ownServer;
+  if (own) ownServer.emplace(std::vector<std::string>{});
+  std::uint16_t port = own ? ownServer->port : static_cast<std::uint16_t>(std::atoi(givenPort));
+  std::string db = own ? ownServer->dir + "/pool.db" : std::string(givenDb);
+  std::string scratch = own ? ownServer->dir : (fs::temp_directory_path() / ("bench-online-" + std::to_string(getpid()))).string();
+  struct Forget {
+    bool own;
+    std::string dir;
+    ~Forget() {
+      std::error_code ec;
+      if (!own) fs::remove_all(dir, ec);
+    }
+  } forget{own, scratch};
+  fs::path root = fs::path(scratch) / "clients";
   std::printf("bench_online_matches: %d pairs, %d pairs at a time, clients at %dx real time, server on port %u\n", pairs,
-              atOnce, scale, server.port);
+              atOnce, scale, port);
   std::fflush(stdout);  // the clients are forked from here
 
   std::vector<Client> clients(static_cast<std::size_t>(2 * pairs));
   for (std::size_t i = 0; i < clients.size(); ++i) clients[i].dir = root / std::to_string(i);
-  double cpuBefore = cpuSeconds(server.pid);
+  double cpuBefore = own ? cpuSeconds(ownServer->pid) : 0;
   auto start = std::chrono::steady_clock::now();
   for (int wave = 0; wave * atOnce < pairs; ++wave) {
     std::vector<std::size_t> running;
     for (int p = wave * atOnce; p < std::min(pairs, (wave + 1) * atOnce); ++p) {
       for (int side = 0; side < 2; ++side) {
         std::size_t i = static_cast<std::size_t>(2 * p + side);
-        clients[i].pid = startClient(clients[i], server.port, static_cast<int>(i) + 1, scale);
+        clients[i].pid = startClient(clients[i], port, static_cast<int>(i) + 1, scale);
         running.push_back(i);
       }
     }
@@ -164,7 +201,7 @@ int main() {
     std::fflush(stdout);
   }
   double wallMinutes = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / 60;
-  double cpu = cpuSeconds(server.pid) - cpuBefore;
+  double cpu = own ? cpuSeconds(ownServer->pid) - cpuBefore : 0;
 
   // the matches, by their two players
   int failures = 0, online = 0, bots = 0, unfinished = 0;
@@ -189,7 +226,7 @@ int main() {
       std::printf("  ledger: player %s %s and its gold changed by %lld\n", id.c_str(), won ? "won" : "lost", change);
       ledgerOk = false;
     }
-    long long coins = serverCoins(server.dir + "/pool.db", id);
+    long long coins = serverCoins(db, id);
     if (coins != s["goldAfter"].get<long long>() || s["goldBefore"].get<long long>() != kNewPlayerGold) {
       std::printf("  ledger: player %s holds %lld on the server, %lld on the device\n", id.c_str(), coins,
                   s["goldAfter"].get<long long>());
@@ -236,7 +273,8 @@ int main() {
   std::printf("  room events seen by the receiving device: %zu, latency p50 %.2f ms, p99 %.2f ms, max %.2f ms\n",
               latencyMs.size(), bench::percentile(latencyMs, 0.5), bench::percentile(latencyMs, 0.99),
               bench::percentile(latencyMs, 1.0));
-  std::printf("  server processor time: %.2f s in all, %.3f s per match\n", cpu, online + bots ? cpu / (online + bots) : 0);
+  if (own)
+    std::printf("  server processor time: %.2f s in all, %.3f s per match\n", cpu, online + bots ? cpu / (online + bots) : 0);
   std::printf("  gold ledger: the players' gold changed by %lld in all, the rules pay %lld: %s\n", deviceChange,
               expectedChange, ledgerOk ? "balanced" : "NOT BALANCED");
   bool ok = ledgerOk && failures == 0 && unfinished == 0;

@@ -30,7 +30,9 @@ using proto::Json;
 
 namespace {
 
-constexpr int kStakes[] = {200, 1000, 5000, 20000};
+// Four stakes no table of the game plays for, so that real game clients
+// playing alongside (scripts/bench-cluster, GAME_PAIRS) meet only each other.
+constexpr int kStakes[] = {250, 1250, 6000, 25000};
 
 struct Totals {
   std::atomic<long> errors{0}, disconnects{0}, matches{0}, events{0}, privates{0}, presence{0};

@@ -7,6 +7,7 @@
 
 #include "cluster/redis_link.h"
 #include "maker/maker_service.h"
+#include "proxy_header.h"
 
 namespace srv {
 namespace {
@@ -55,7 +56,13 @@ and the maker's web service (GET /maker/v1/...).
                          a larger value is lowered to that)
   --max-connections-per-ip N
                          connections per IPv4 address or IPv6 /64 (default 256;
-                         0 = no limit, for use behind a proxy)
+                         0 = no limit)
+  --trusted-proxy ADDRS  load balancers (comma-separated addresses; may be
+                         given again) whose connections begin with a PROXY
+                         protocol header, v1 or v2 (haproxy send-proxy-v2):
+                         limits and login throttling then count the client's
+                         address it names. Their connections must carry one;
+                         nobody else's may. Default: none
   --max-connections-per-player N
                          room or chat connections per player and service; a
                          newer one closes the oldest (default 4)
@@ -140,6 +147,7 @@ std::optional<Config> parseArgs(int argc, char** argv, int& exitCode) {
     else if (a == "--idle-timeout") ok = number(v, c.idleTimeout) && c.idleTimeout > 0;
     else if (a == "--max-connections") ok = number(v, c.maxConnections) && c.maxConnections > 0;
     else if (a == "--max-connections-per-ip") ok = number(v, c.maxConnectionsPerAddress);
+    else if (a == "--trusted-proxy") ok = proxy::parseTrusted(v, c.trustedProxies);
     else if (a == "--max-connections-per-player") ok = number(v, c.maxConnectionsPerPlayer) && c.maxConnectionsPerPlayer > 0;
     else if (a == "--maker-data") ok = !v.empty(), c.makerData = v;
     else if (a == "--maker-mode") ok = maker::parseMode(v).has_value(), c.makerMode = v;

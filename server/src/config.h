@@ -4,6 +4,9 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
+
+#include <boost/asio/ip/address.hpp>
 
 namespace srv {
 
@@ -35,6 +38,10 @@ struct Config {
   std::size_t maxConnections = 0;            // 0: as many as the descriptor limit leaves room for
   std::size_t maxConnectionsPerAddress = 256;  // per IPv4 address or IPv6 /64; 0: no limit
   std::size_t maxConnectionsPerPlayer = 4;     // realtime connections per player and service
+  // Load balancers whose connections begin with a PROXY protocol header
+  // naming the client; the limits per address then count the client's.
+  // Nobody else may send one. Empty: no proxy is trusted.
+  std::vector<boost::asio::ip::address> trustedProxies;
   std::string metricsHost;   // --metrics-listen: /metrics and /health for monitors; empty: none
   std::uint16_t metricsPort = 0;
   bool verbose = false;

@@ -49,12 +49,14 @@ std::optional<ConnectionLimits::Slot> ConnectionLimits::take(const std::string& 
     refusal = "server_full";
     return std::nullopt;
   }
-  std::size_t& mine = byAddress_[key];
-  if (perAddress_ > 0 && mine >= perAddress_) {
-    refusal = "address_full";
-    return std::nullopt;
+  if (!key.empty()) {
+    std::size_t& mine = byAddress_[key];
+    if (perAddress_ > 0 && mine >= perAddress_) {
+      refusal = "address_full";
+      return std::nullopt;
+    }
+    ++mine;
   }
-  ++mine;
   ++open_;
   return Slot(this, key);
 }

@@ -43,7 +43,8 @@ class ConnectionLimits {
   };
 
   /// A place for a new connection from `key`, or nullopt with `refusal` set
-  /// to "server_full" or "address_full".
+  /// to "server_full" or "address_full". An empty key counts only towards
+  /// the total (a trusted proxy's own connections, such as its health checks).
   std::optional<Slot> take(const std::string& key, std::string& refusal);
 
   std::size_t open() const { return open_; }

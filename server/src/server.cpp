@@ -3,6 +3,7 @@
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/detached.hpp>
 #include <boost/asio/post.hpp>
+#include <boost/asio/read.hpp>
 #include <boost/asio/redirect_error.hpp>
 #include <boost/asio/use_awaitable.hpp>
 #include <boost/beast/http.hpp>
@@ -14,6 +15,7 @@
 #include <fmt/format.h>
 
 #include "log.h"
+#include "proxy_header.h"
 #include "protocol/backend.h"
 #include "protocol/limits.h"
 #include "protocol/realtime.h"
@@ -156,33 +158,100 @@ asio::awaitable<std::optional<tcp::socket>> Server::acceptNext(tcp::acceptor& ac
   }
 }
 
+bool Server::trustedProxy(const asio::ip::address& a) const {
+  for (const auto& t : config_.trustedProxies)
+    if (t == a || (a.is_v6() && a.to_v6().is_v4_mapped() && t == asio::ip::make_address_v4(asio::ip::v4_mapped, a.to_v6())))
+      return true;
+  return false;
+}
+
+std::optional<ConnectionLimits::Slot> Server::takeSlot(tcp::socket& socket, const std::string& key) {
+  std::string refusal;
+  auto slot = limits_.take(key, refusal);
+  if (slot) return slot;
+  // Closed at once with a reset, so the refused socket leaves nothing behind.
+  boost::system::error_code ec;
+  socket.set_option(asio::socket_base::linger(true, 0), ec);
+  socket.close(ec);
+  metrics_.connectionRefused(refusal);
+  auto now = std::chrono::steady_clock::now();
+  if (now - lastRefusalWarning_ > std::chrono::minutes(1)) {
+    lastRefusalWarning_ = now;
+    log::warn("poolserver: refusing connections ({}); {} open", refusal, limits_.open());
+  }
+  return std::nullopt;
+}
+
 asio::awaitable<void> Server::acceptLoop() {
-  auto lastWarning = std::chrono::steady_clock::time_point{};
   for (;;) {
     auto next = co_await acceptNext(acceptor_);
     if (!next) co_return;
     tcp::socket socket = std::move(*next);
     boost::system::error_code ec;
-    auto peer = socket.remote_endpoint(ec);
-    std::string remote = ec ? "unknown" : addressKey(peer.address());
-    std::string refusal;
-    auto slot = limits_.take(remote, refusal);
-    if (!slot) {
-      // Closed at once with a reset, so the refused socket leaves nothing behind.
-      socket.set_option(asio::socket_base::linger(true, 0), ec);
-      socket.close(ec);
-      metrics_.connectionRefused(refusal);
-      auto now = std::chrono::steady_clock::now();
-      if (now - lastWarning > std::chrono::minutes(1)) {
-        lastWarning = now;
-        log::warn("poolserver: refusing connections ({}); {} open", refusal, limits_.open());
-      }
-      continue;
-    }
     socket.set_option(tcp::no_delay(true), ec);
     socket.set_option(asio::socket_base::keep_alive(true), ec);
+    auto peer = socket.remote_endpoint(ec);
+    if (!ec && trustedProxy(peer.address())) {
+      asio::co_spawn(io_, proxiedSession(std::move(socket)), asio::detached);
+      continue;
+    }
+    std::string remote = ec ? "unknown" : addressKey(peer.address());
+    auto slot = takeSlot(socket, remote);
+    if (!slot) continue;
     asio::co_spawn(io_, httpSession(std::move(socket), std::move(remote), std::move(*slot)), asio::detached);
   }
+}
+
+asio::awaitable<void> Server::proxiedSession(tcp::socket socket) {
+  boost::system::error_code ec;
+  auto proxyAddress = socket.remote_endpoint(ec).address();
+  beast::tcp_stream stream(std::move(socket));
+  stream.expires_after(std::chrono::seconds(5));
+  // Exactly the header's bytes: what follows is the client's HTTP.
+  std::string header(proxy::kPrefix, '\0');
+  co_await asio::async_read(stream, asio::buffer(header), asio::redirect_error(asio::use_awaitable, ec));
+  std::optional<proxy::Header> parsed;
+  proxy::Kind kind = ec ? proxy::Kind::Invalid : proxy::kindOf(header);
+  if (kind == proxy::Kind::V1) {
+    while (!ec && header.size() < proxy::kMaxLine && header.substr(header.size() - 2) != "\r\n") {
+      char c;
+      co_await asio::async_read(stream, asio::buffer(&c, 1), asio::redirect_error(asio::use_awaitable, ec));
+      header.push_back(c);
+    }
+    if (!ec) parsed = proxy::parseV1(header);
+  } else if (kind == proxy::Kind::V2) {
+    header.push_back('\0');
+    co_await asio::async_read(stream, asio::buffer(&header[proxy::kPrefix], 1), asio::redirect_error(asio::use_awaitable, ec));
+    auto length = ec ? std::nullopt : proxy::v2BlockLength(header);
+    if (length) {
+      header.resize(16 + *length);
+      co_await asio::async_read(stream, asio::buffer(&header[16], *length), asio::redirect_error(asio::use_awaitable, ec));
+      if (!ec) parsed = proxy::parseV2(header);
+    }
+  }
+  if (!parsed) {
+    // A trusted proxy always names the client first; anything else is a
+    // misconfigured proxy (or something that is not the proxy at all).
+    metrics_.connectionRefused("proxy_header");
+    auto now = std::chrono::steady_clock::now();
+    if (now - lastProxyWarning_ > std::chrono::minutes(1)) {
+      lastProxyWarning_ = now;
+      log::warn("poolserver: a connection from the trusted proxy {} had no valid PROXY header; closed",
+                proxyAddress.to_string());
+    }
+    stream.socket().set_option(asio::socket_base::linger(true, 0), ec);
+    stream.socket().close(ec);
+    co_return;
+  }
+  stream.expires_never();
+  tcp::socket socket2 = stream.release_socket();
+  // A header that names no client (LOCAL, UNKNOWN: the proxy's health
+  // checks) is the proxy's own connection: it counts only towards the total,
+  // so a proxy whose share is used up is not taken for a dead node.
+  std::string remote = addressKey(parsed->source.value_or(proxyAddress));
+  auto slot = takeSlot(socket2, parsed->source ? remote : std::string());
+  if (!slot) co_return;
+  co_await httpSession(std::move(socket2), std::move(remote), std::move(*slot));
 }
 
 namespace {

@@ -40,6 +40,12 @@ class Server {
   /// The next accepted connection; nullopt once the server stops.
   boost::asio::awaitable<std::optional<boost::asio::ip::tcp::socket>> acceptNext(boost::asio::ip::tcp::acceptor& a);
   boost::asio::awaitable<void> acceptLoop();
+  /// A trusted proxy's connection: its PROXY header first, then the
+  /// client's HTTP as httpSession serves it, counted by the client's address.
+  boost::asio::awaitable<void> proxiedSession(boost::asio::ip::tcp::socket socket);
+  bool trustedProxy(const boost::asio::ip::address& a) const;
+  /// A place for a connection from `key`, or the socket reset and counted.
+  std::optional<ConnectionLimits::Slot> takeSlot(boost::asio::ip::tcp::socket& socket, const std::string& key);
   boost::asio::awaitable<void> httpSession(boost::asio::ip::tcp::socket socket, std::string remote,
                                            ConnectionLimits::Slot slot);
   boost::asio::awaitable<void> monitorLoop();
@@ -55,6 +61,7 @@ class Server {
   // places back while it is destroyed.
   Metrics metrics_;
   ConnectionLimits limits_;
+  std::chrono::steady_clock::time_point lastRefusalWarning_{}, lastProxyWarning_{};
   boost::asio::io_context io_{1};
   boost::asio::thread_pool workers_;
   boost::asio::ip::tcp::acceptor acceptor_, monitor_;

@@ -16,6 +16,7 @@
 
 #include "protocol/backend.h"
 #include "protocol/realtime.h"
+#include "idle_connections.h"
 #include "server_process.h"
 
 namespace {
@@ -23,83 +24,6 @@ namespace {
 using namespace testing_support;
 namespace path = proto::backend::path;
 using proto::Json;
-
-// Idle TCP connections opened from given loopback addresses, then each asked
-// for /health, all at once.
-class IdleConnections {
- public:
-  IdleConnections(std::uint16_t port, const std::vector<std::string>& from, int each) {
-    for (const auto& address : from)
-      for (int i = 0; i < each; ++i) {
-        int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in local{};
-        local.sin_family = AF_INET;
-        inet_pton(AF_INET, address.c_str(), &local.sin_addr);
-        sockaddr_in server{};
-        server.sin_family = AF_INET;
-        server.sin_port = htons(port);
-        inet_pton(AF_INET, "127.0.0.1", &server.sin_addr);
-        if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0 ||
-            ::connect(fd, reinterpret_cast<sockaddr*>(&server), sizeof server) != 0) {
-          ADD_FAILURE() << "cannot connect from " << address;
-          if (fd >= 0) ::close(fd);
-          continue;
-        }
-        fds_.push_back(fd);
-      }
-  }
-  ~IdleConnections() { closeAll(); }
-  void closeAll() {
-    for (int fd : fds_) ::close(fd);
-    fds_.clear();
-  }
-  std::size_t size() const { return fds_.size(); }
-
-  struct Tally {
-    int answered = 0;  // 200 from /health
-    int refused = 0;   // closed or reset by the server
-    int silent = 0;    // neither, within the wait
-  };
-  /// Sends GET /health on every connection and sorts the outcomes. A
-  /// connection the server neither answers nor closes counts as silent.
-  Tally askHealth(std::chrono::milliseconds wait = std::chrono::seconds(20)) {
-    const std::string req = "GET /health HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
-    std::vector<std::string> got(fds_.size());
-    std::vector<int> state(fds_.size(), 0);  // 0 waiting, 1 answered, 2 refused
-    Tally t;
-    for (std::size_t i = 0; i < fds_.size(); ++i) {
-      if (::send(fds_[i], req.data(), req.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(req.size())) state[i] = 2;
-      fcntl(fds_[i], F_SETFL, fcntl(fds_[i], F_GETFL) | O_NONBLOCK);
-    }
-    auto deadline = std::chrono::steady_clock::now() + wait;
-    for (;;) {
-      std::vector<pollfd> p;
-      std::vector<std::size_t> which;
-      for (std::size_t i = 0; i < fds_.size(); ++i)
-        if (state[i] == 0) p.push_back({fds_[i], POLLIN, 0}), which.push_back(i);
-      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-      if (p.empty() || left.count() <= 0) break;
-      if (::poll(p.data(), p.size(), static_cast<int>(left.count())) <= 0) break;
-      for (std::size_t k = 0; k < p.size(); ++k) {
-        if (!p[k].revents) continue;
-        std::size_t i = which[k];
-        char buf[4096];
-        ssize_t n = ::recv(fds_[i], buf, sizeof buf, 0);
-        if (n <= 0) {
-          state[i] = 2;
-          continue;
-        }
-        got[i].append(buf, static_cast<std::size_t>(n));
-        if (got[i].find("\r\n\r\n") != std::string::npos) state[i] = got[i].rfind("HTTP/1.1 200", 0) == 0 ? 1 : 2;
-      }
-    }
-    for (int s : state) (s == 1 ? t.answered : s == 2 ? t.refused : t.silent)++;
-    return t;
-  }
-
- private:
-  std::vector<int> fds_;
-};
 
 TEST(ConnectionLimits, OneAddressGetsNoMoreThanItsShareAndOthersAreStillServed) {
   ServerProcess server({"--max-connections-per-ip", "20"});
@@ -163,6 +87,84 @@ TEST(ConnectionLimits, APlayersNewestRealtimeConnectionsReplaceItsOldestBeyondTh
   EXPECT_TRUE(stranger.auth(other.id, other.token));
   rooms[5]->send(Json{{"v", 1}, {"op", "ping"}, {"id", 7}});
   EXPECT_TRUE(rooms[5]->expect(proto::rt::op::kPong));
+}
+
+// PROXY protocol headers as haproxy writes them: version 1 (send-proxy) and
+// version 2 (send-proxy-v2), naming `client` as the connection's source.
+std::string proxyV1(const std::string& client) { return "PROXY TCP4 " + client + " 127.0.0.1 40000 7480\r\n"; }
+std::string proxyV2(const std::string& client) {
+  std::string h("\r\n\r\n\0\r\nQUIT\n", 12);
+  h += '\x21';  // version 2, PROXY
+  h += '\x11';  // TCP over IPv4
+  h += std::string("\0\x0c", 2);
+  in_addr src{}, dst{};
+  inet_pton(AF_INET, client.c_str(), &src);
+  inet_pton(AF_INET, "127.0.0.1", &dst);
+  h.append(reinterpret_cast<const char*>(&src), 4);
+  h.append(reinterpret_cast<const char*>(&dst), 4);
+  h += std::string("\x9c\x40\x1d\x24", 4);  // ports 40000 and 7480
+  return h;
+}
+
+// Behind a trusted load balancer the limits count the client the PROXY
+// header names, not the balancer: one client is held to its share while
+// another behind the same balancer is served, for connections and for the
+// login rate alike. A trusted balancer's connection without a header is
+// refused.
+TEST(ConnectionLimits, BehindATrustedProxyTheLimitsCountEachClientTheHeaderNames) {
+  ServerProcess server({"--trusted-proxy", "127.0.0.2", "--max-connections-per-ip", "3", "--login-rate-ip", "2"});
+  for (auto header : {proxyV1, proxyV2}) {
+    IdleConnections one(server.port(), {"127.0.0.2"}, 5, header("198.51.100.7"));
+    IdleConnections other(server.port(), {"127.0.0.2"}, 3, header("198.51.100.8"));
+    auto t = one.askHealth();
+    EXPECT_EQ(t.answered, 3);
+    EXPECT_EQ(t.refused, 2) << "one client behind the proxy is held to its own share";
+    EXPECT_EQ(other.askHealth().answered, 3) << "another client behind the same proxy is not";
+  }
+  // The proxy's own connections (its health checks: a header naming no one)
+  // are held to no address's share.
+  std::string local = proxyV2("0.0.0.0").substr(0, 16);
+  local[12] = '\x20';  // version 2, LOCAL
+  local[13] = '\0';
+  local[15] = '\0';  // no addresses follow
+  IdleConnections checks(server.port(), {"127.0.0.2"}, 5, local);
+  EXPECT_EQ(checks.askHealth().answered, 5);
+  // The trusted proxy always names the client, in a header that parses.
+  for (std::string bad : {std::string(), std::string("PROXY TCP4 198.51.100.7 127.0.0.1 40000\r\n"),
+                          std::string("PROXY TCP6 198.51.100.7 127.0.0.1 1 2\r\n"),
+                          std::string("PROXY TCP4 198.51.100.7 127.0.0.1 1 99999\r\n"),
+                          "PROXY TCP4 " + std::string(120, '1') + "\r\n", proxyV2("198.51.100.7").substr(0, 20)}) {
+    IdleConnections refused(server.port(), {"127.0.0.2"}, 1, bad);
+    EXPECT_EQ(refused.askHealth().refused, 1) << bad;
+  }
+
+  std::string login = proto::Json{{"custom_id", "behind-the-proxy"}}.dump();
+  std::string req = "POST " + std::string(path::kLoginCustom) +
+                    " HTTP/1.1\r\nHost: x\r\nContent-Type: application/json\r\nContent-Length: " +
+                    std::to_string(login.size()) + "\r\n\r\n" + login;
+  IdleConnections tooMany(server.port(), {"127.0.0.2"}, 3, proxyV1("198.51.100.9"));
+  EXPECT_EQ(tooMany.ask(req).answered, 2) << "the login rate is the client's";
+  IdleConnections someoneElse(server.port(), {"127.0.0.2"}, 1, proxyV1("198.51.100.10"));
+  EXPECT_EQ(someoneElse.ask(req).answered, 1);
+}
+
+// A PROXY header from anyone but a trusted proxy is refused: a client cannot
+// claim another address to slip past its limits, with no proxy trusted (the
+// default) or with another one trusted.
+TEST(ConnectionLimits, APROXYHeaderFromAnAddressNotTrustedIsRefused) {
+  for (std::vector<std::string> args : {std::vector<std::string>{}, {"--trusted-proxy", "127.0.0.2"}}) {
+    args.insert(args.end(), {"--max-connections-per-ip", "2"});
+    ServerProcess server(args);
+    for (auto header : {proxyV1, proxyV2}) {
+      IdleConnections forged(server.port(), {"127.0.0.3"}, 1, header("198.51.100.7"));
+      EXPECT_EQ(forged.askHealth().refused, 1) << args.size();
+    }
+    // and the sender is counted as itself: over its share, the forged header is not even read
+    IdleConnections held(server.port(), {"127.0.0.3"}, 2);
+    IdleConnections forged(server.port(), {"127.0.0.3"}, 1, proxyV1("198.51.100.8"));
+    EXPECT_EQ(forged.askHealth().refused, 1);
+    EXPECT_EQ(held.askHealth().answered, 2);
+  }
 }
 
 }  // namespace

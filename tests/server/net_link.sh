@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # A troubled network link for tests: a network namespace for the server,
 # joined to this machine by a VDE cable through Debian's vde2 `wirefilter`
-# (delay, jitter and loss; this kernel has no netem).
+# (delay and jitter; this kernel has no netem), with loss drawn by nftables
+# in the namespace (each packet in and out, at random).
 #   net_link.sh up DIR DELAY_MS JITTER_MS LOSS_PERCENT
 #       -> DIR/netns (the namespace to run the server in), DIR/addr (its address)
 #   net_link.sh cut DIR     -> the link drops every packet (nftables in the server's namespace)
@@ -26,7 +27,7 @@ case "$cmd" in
     ip netns add "$ns"
     vde_switch -s "$dir/sw1" -d -p "$dir/sw1.pid"
     vde_switch -s "$dir/sw2" -d -p "$dir/sw2.pid"
-    wirefilter -v "$dir/sw1:$dir/sw2" -d "$delay+$jitter" -l "$loss" --daemon -p "$dir/wf.pid"
+    wirefilter -v "$dir/sw1:$dir/sw2" -d "$delay+$jitter" --daemon -p "$dir/wf.pid"
     ip tuntap add dev "pn${tag}h" mode tap
     ip link set "pn${tag}h" up
     ip addr add "$host_ip/24" dev "pn${tag}h"
@@ -36,6 +37,14 @@ case "$cmd" in
     ip netns exec "$ns" ip link set "pn${tag}s" up
     ip netns exec "$ns" ip addr add "$srv_ip/24" dev "pn${tag}s"
     vde_plug2tap -s "$dir/sw1" -d -P "$dir/plug1.pid" "pn${tag}h"
+    if [ "$loss" != 0 ]; then
+      ip netns exec "$ns" nft add table inet poolloss
+      for hook in input output; do
+        dev=$([ "$hook" = input ] && echo iifname || echo oifname)
+        ip netns exec "$ns" nft add chain inet poolloss "$hook" "{ type filter hook $hook priority -10; policy accept; }"
+        ip netns exec "$ns" nft add rule inet poolloss "$hook" "$dev" != lo numgen random mod 100 '<' "$loss" drop
+      done
+    fi
     ip netns exec "$ns" vde_plug2tap -s "$dir/sw2" -d -P "$dir/plug2.pid" "pn${tag}s"
     echo "$srv_ip" >"$dir/addr"
     ;;

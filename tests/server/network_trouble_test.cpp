@@ -15,6 +15,7 @@
 #include <fstream>
 #include <random>
 
+#include "fault_fixtures.h"
 #include "players.h"
 #include "protocol/realtime.h"
 #include "server_process.h"
@@ -30,8 +31,6 @@ namespace rt = proto::rt;
 enum Code { kSyncCueShot = 0, kSyncBallRunning = 4, kBallsAtRest = 5, kRotateCue = 6, kCuePull = 7, kShowCueLine = 9,
             kTurn = 11 };
 
-bool have(const char* tool) { return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0; }
-
 std::vector<proto::Vec3> snapshot(std::mt19937& rng) {
   std::uniform_real_distribution<float> x(-3, 3), y(-1.5f, 0.1f);
   std::vector<proto::Vec3> balls(16);
@@ -41,34 +40,14 @@ std::vector<proto::Vec3> snapshot(std::mt19937& rng) {
 
 TEST(NetworkTrouble, AMatchUnderDelayJitterAndLossCompletesWithBothEndsAgreeing) {
   if (usingPostgres()) GTEST_SKIP() << "runs once, in the sqlite.* half (the server's namespace has no route to the test PostgreSQL)";
-  if (geteuid() != 0) GTEST_SKIP() << "needs root: it makes a network namespace and tap devices";
-  for (const char* tool : {"ip", "wirefilter", "vde_switch", "vde_plug2tap", "nft"})
-    if (!have(tool)) GTEST_SKIP() << tool << " is missing (scripts/bootstrap installs vde2 and iproute2)";
-  if (!std::filesystem::exists("/dev/net/tun")) GTEST_SKIP() << "no /dev/net/tun here: no tap devices";
-
-  std::string dir = (std::filesystem::temp_directory_path() /
-                     ("poolserver-net-" + std::to_string(::getpid()) + "-" + std::to_string(std::random_device{}())))
-                        .string();
-  std::string script = POOL_NET_LINK_SCRIPT;
-  struct Down {
-    std::string cmd;
-    ~Down() { [[maybe_unused]] int r = std::system(cmd.c_str()); }
-  } down{script + " down " + dir + " >/dev/null 2>&1"};
-  if (std::system((script + " up " + dir + " 150 50 2 2>" + dir + ".err").c_str()) != 0) {
-    std::ifstream in(dir + ".err");
-    std::string why((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::filesystem::remove(dir + ".err");
-    GTEST_SKIP() << "cannot make the troubled link here: " << why;
-  }
-  std::filesystem::remove(dir + ".err");
-  std::string netns, addr;
-  std::ifstream(dir + "/netns") >> netns;
-  std::ifstream(dir + "/addr") >> addr;
+  TroubledLink link(150, 50, 2);
+  if (!link.unavailable().empty()) GTEST_SKIP() << link.unavailable();
+  std::string addr = link.address();
 
   ProcessLimits where;
-  where.netns = netns;
+  where.netns = link.netns();
   where.host = addr;
-  ServerProcess server({}, where, "sqlite:" + dir + "/pool.db");
+  ServerProcess server({}, where, "sqlite:" + link.dir() + "/pool.db");
   RoomPlayer p1(server.port(), newGuest(addr, server.port()), addr), p2(server.port(), newGuest(addr, server.port()), addr);
   std::vector<RoomPlayer*> both{&p1, &p2};
   auto wait = [&](const std::function<bool()>& pred) { return waitForPlayers<RoomPlayer>(pred, both, 30s); };
@@ -95,10 +74,10 @@ TEST(NetworkTrouble, AMatchUnderDelayJitterAndLossCompletesWithBothEndsAgreeing)
     std::size_t before = watcher.events.size(), extra = 0;
     if (shot == kShots / 2) {
       // The link goes dead while the shooter aims, then comes back.
-      ASSERT_EQ(std::system((script + " cut " + dir).c_str()), 0);
+      ASSERT_TRUE(link.cut());
       for (int i = 0; i < 5; ++i) raise(kRotateCue, proto::Rotation{0, 0, 1, 0});
       waitForPlayers<RoomPlayer>([] { return false; }, both, 5s);
-      ASSERT_EQ(std::system((script + " mend " + dir).c_str()), 0);
+      ASSERT_TRUE(link.mend());
       extra = 5;  // the watcher waits for these too
     }
     for (int i = 0; i < 20; ++i) raise(kRotateCue, proto::Rotation{0, 0, 0.05f * static_cast<float>(i), 1});
