@@ -16,6 +16,7 @@
 #include "online/control_avatars.h"
 #include "online/connection_lost_controller.h"
 #include "online/event_trace.h"
+#include "online/online_services.h"
 #include "online/playfab_manager.h"
 #include "runtime/engine.h"
 #include "runtime/log.h"
@@ -66,6 +67,16 @@ void logTableState(const CueController* cue) {
       cue->movingWhiteBall, cue->waitingForOpponentTable, gm.opponentActive, cue->watchingShot, cue->judgePending,
       gm.ToTurnAI(), gm.calledPocket, gm.IsTurnCallPocket(), gm.rawWon(), gm.rawLost(), gm.stopTimer,
       cue->multiplayerDataArray.size());
+}
+
+// In the menu, logged in, and the room service connected (over a slow link
+// it follows the login by a round trip or two; a search before it plays the
+// computer).
+bool signedIn(rt::Engine& engine) {
+  PlayFabManager* s = session();
+  net::RoomClient* room = OnlineServices::Instance().room();
+  return engine.activeSceneName() == kMenu && s && s->LoadSceneMenuComplete && s->LoggedIn() && room &&
+         room->connected();
 }
 
 bool runUntil(rt::Engine& engine, double seconds, const std::function<bool()>& done) {
@@ -228,10 +239,7 @@ int runOnlineAutoplayCommand(rt::Engine& engine, int table, int matches, int tim
     out << Json{{"match", match}, {"stopped", why}}.dump() << std::endl;
     return 3;
   };
-  bool in = runUntil(engine, kLoginSeconds, [&] {
-    PlayFabManager* s = session();
-    return engine.activeSceneName() == kMenu && s && s->LoadSceneMenuComplete && s->LoggedIn();
-  });
+  bool in = runUntil(engine, kLoginSeconds, [&] { return signedIn(engine); });
   if (!in) return fail(0, "no login to the server within " + std::to_string(static_cast<int>(kLoginSeconds)) + " s");
   std::string me = session()->PlayFabId;
   ComputerOpponent::setPlaysOnlineSeat(true);
@@ -351,8 +359,7 @@ int runOnlineAutoplayCommand(rt::Engine& engine, int table, int matches, int tim
       bool back = runUntil(engine, kLoginSeconds, [&] {
         ConnectionLostController* lost = gm.ConnectionLost();
         dialog = dialog || (lost && lost->canvas && lost->canvas->activeSelf());
-        PlayFabManager* s = session();
-        return engine.activeSceneName() == kMenu && s && s->LoadSceneMenuComplete && s->LoggedIn();
+        return signedIn(engine);
       });
       summary["connectionLostDialog"] = dialog;
       summary["loggedInAgain"] = back;

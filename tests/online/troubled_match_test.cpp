@@ -128,6 +128,7 @@ TEST(TroubledMatch, ANodeKilledMidMatchSendsItsPlayersBackThroughTheLoginToALive
     ASSERT_FALSE(s.is_null()) << tail(c->log());
     // a match cut short ends the process with 3, a match won with 0
     EXPECT_EQ(code, s.value("connectionLost", false) ? 3 : 0) << s.dump();
+    std::printf("node killed: %s\n", s.dump().c_str());
     long long before = s["goldBefore"];
     if (s.value("connectionLost", false)) {
       ++lost;
