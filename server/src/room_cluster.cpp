@@ -46,8 +46,10 @@ namespace {
 constexpr auto kJoinWait = std::chrono::seconds(3);
 // Messages a connection may send while its join waits.
 constexpr std::size_t kParked = 64;
-// Directory entries read for one random join.
+// Directory entries read at a time for one random join, and at most this
+// many pages of them (50,000 open rooms).
 constexpr int kCandidates = 200;
+constexpr int kMaxPages = 250;
 
 // The first space-separated word of `rest`, which keeps what follows it.
 std::string_view word(std::string_view& rest) {
@@ -245,26 +247,40 @@ void RoomService::clusterJoinRandom(WsSession& s, const Json& msg, std::string l
   std::uint64_t sid = s.id();
   pending_[sid] = std::move(p);
   s.joinPending = true;
-  node_->command({"ZRANGE", key::open(lobby), "0", std::to_string(kCandidates - 1)}, [this, sid, local](Reply names) {
+  scanOpenRooms(sid, 0);
+}
+
+// One page of the lobby's open rooms, oldest first; the next page when none
+// on this one matches (rooms of other stakes can fill many pages).
+void RoomService::scanOpenRooms(std::uint64_t sid, int page) {
+  long first = static_cast<long>(page) * kCandidates;
+  node_->command({"ZRANGE", key::open(pending_.at(sid)->lobby), std::to_string(first), std::to_string(first + kCandidates - 1)},
+                 [this, sid, page](Reply names) {
     auto it = pending_.find(sid);
     if (it == pending_.end()) return;
     if (!names.ok || names.elements.empty()) {
       auto s = it->second->session.lock();
+      if (names.ok && page > 0) return tryCandidates(sid);  // the last page held nothing: no_match
       Json msg = it->second->msg;
       auto pj = std::move(it->second);
       pending_.erase(it);
       if (!s || s->closed()) return;
       settle(*s);
-      if (!names.ok) return local(*s, msg, pj->lobby, pj->maxPlayers, pj->expected);
+      if (!names.ok) {
+        // Redis went away meanwhile: a node still matches the players it holds
+        Room* best = findRandom(pj->lobby, pj->maxPlayers, pj->expected ? &*pj->expected : nullptr);
+        if (best) return enter(*s, *best, msg);
+      }
       return fail(*s, msg, err::kNoMatch, "no open room matches");
     }
+    bool full = names.elements.size() == static_cast<std::size_t>(kCandidates);
     std::vector<std::string> args = {"MGET"};
     std::vector<std::string> order;
     for (auto& n : names.elements) {
       args.push_back(key::room(n.str));
       order.push_back(n.str);
     }
-    node_->command(std::move(args), [this, sid, order](Reply entries) {
+    node_->command(std::move(args), [this, sid, order, page, full](Reply entries) {
       auto it = pending_.find(sid);
       if (it == pending_.end()) return;
       auto& pj = *it->second;
@@ -276,6 +292,7 @@ void RoomService::clusterJoinRandom(WsSession& s, const Json& msg, std::string l
         if (owner.empty() || node_->gone(owner)) continue;
         pj.candidates.push_back({order[i], owner});
       }
+      if (pj.candidates.empty() && full && entries.ok && page + 1 < kMaxPages) return scanOpenRooms(sid, page + 1);
       tryCandidates(sid);
     });
   });

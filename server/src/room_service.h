@@ -97,6 +97,7 @@ class RoomService final : public WsHandler {
   void clusterJoinRoom(WsSession& s, const proto::Json& msg, const std::string& name, bool orJoin,
                        proto::rt::RoomOptions options, int attempt);
   void clusterListRooms(WsSession& s, const proto::Json& msg);
+  void scanOpenRooms(std::uint64_t sid, int page);
   void tryCandidates(std::uint64_t sid);
   void askOwner(std::uint64_t sid, const Candidate& c);
   void finishJoin(std::uint64_t sid, bool ok, std::string code, std::string why);

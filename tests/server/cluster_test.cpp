@@ -133,8 +133,10 @@ TEST_F(Cluster, PlayersOfTwoNodesMeetByStakePlayAndSeeEachOtherGo) {
   ASSERT_TRUE(waitForPlayers<RoomPlayer>([&] { return p1->saw("player_left:" + p2->guest.id + ":disconnected"); }, all));
 }
 
-TEST_F(Cluster, ARandomJoinFindsTheFreeSeatBehindManyFullRooms) {
-  // More full rooms than a random join reads at once (200), all older than the one free seat.
+TEST_F(Cluster, ARandomJoinFindsTheFreeSeatBehindManyFullRoomsAndOpenRoomsOfOtherStakes) {
+  // More full rooms than a random join reads at once (200), all older than
+  // the one free seat; then as many rooms waiting at another stake (these
+  // stay in the open set, and hid the seat from the first version).
   std::vector<std::unique_ptr<WsProbe>> seated;
   int n = 0;
   auto signIn = [&](const ServerProcess& at) {
@@ -158,6 +160,14 @@ TEST_F(Cluster, ARandomJoinFindsTheFreeSeatBehindManyFullRooms) {
     ASSERT_TRUE(other->expect(rt::op::kJoined)) << r;
     seated.push_back(std::move(maker));
     seated.push_back(std::move(other));
+  }
+  for (int r = 0; r < 210; ++r) {
+    auto maker = signIn(*a);
+    Json create = rt::message(rt::op::kCreateRoom);
+    create["options"] = stakeRoom(1000).toJson();
+    maker->send(create);
+    ASSERT_TRUE(maker->expect(rt::op::kJoined)) << r;
+    seated.push_back(std::move(maker));
   }
   auto waiting = roomPlayer(*a), seeker = roomPlayer(*b);
   std::vector<RoomPlayer*> all{waiting.get(), seeker.get()};
