@@ -30,9 +30,11 @@ using proto::Json;
 
 namespace {
 
-// Four stakes no table of the game plays for, so that real game clients
-// playing alongside (scripts/bench-cluster, GAME_PAIRS) meet only each other.
-constexpr int kStakes[] = {250, 1250, 6000, 25000};
+constexpr int kStakes[] = {200, 1000, 5000, 20000};
+// The soak's players search a lobby of their own, so that real game clients
+// playing alongside (scripts/bench-cluster, GAME_PAIRS) meet only each other
+// (and their list of rooms is not filled with the soak's).
+constexpr const char* kLobby = "soak";
 
 struct Totals {
   std::atomic<long> errors{0}, disconnects{0}, matches{0}, events{0}, privates{0}, presence{0};
@@ -155,10 +157,12 @@ class Player : public std::enable_shared_from_this<Player> {
     send(*room_, Json{{"v", 1},
                       {"op", "join_random"},
                       {"expected", {{"payout", stake_}, {"isAvailable", true}}},
+                      {"lobby", kLobby},
                       {"max_players", 2}});
   }
   void makeRoom() {
     rt_options_ = Json{{"max_players", 2},
+                       {"lobby", kLobby},
                        {"properties", {{"payout", stake_}, {"isAvailable", true}}},
                        {"lobby_properties", {"payout", "isAvailable"}}};
     send(*room_, Json{{"v", 1}, {"op", "create_room"}, {"options", rt_options_}});
