@@ -65,11 +65,11 @@ TEST(TroubledMatch, TwoDevicesBehindADelayedLossyLinkFinishTheMatchAgreeing) {
   // Twice real speed: the matchmaking's 20 s are 10 s of real time, room
   // enough for the round trips of a slow link.
   auto started = std::chrono::steady_clock::now();
-  auto twiceSpeed = [&](const std::string& name, int seed) {
+  auto twiceSpeed = [&](int seed) {
     return std::vector<std::string>{"--headless", "--autoplay", "--online", "--server", url, "--table", "0",
                                     "--matches", "1", "--seed", std::to_string(seed), "--time-scale", "2"};
   };
-  PoolClient a(dir / "a", twiceSpeed("a", 9)), b(dir / "b", twiceSpeed("b", 10));
+  PoolClient a(dir / "a", twiceSpeed(9)), b(dir / "b", twiceSpeed(10));
   ASSERT_EQ(a.wait(8min), 0) << tail(a.log());
   ASSERT_EQ(b.wait(1min), 0) << tail(b.log());
   Json sa = a.summary(), sb = b.summary();
