@@ -179,24 +179,32 @@ void expectTheSameMatches(const PoolClient& a, const PoolClient& b, std::size_t 
 
 // On the Cairo table the eight is called: the shooter whose group is cleared
 // calls a pocket before playing the eight, the other device hears the call,
-// and both agree on the call, the shot and who won by it. (Two matches: who
-// breaks depends on who searched first, so a match may end before anyone
-// cleared a group; two make a call all but certain.)
+// and both agree on the call, the shot and who won by it. Who breaks depends
+// on who searched first, so the seeds do not fix the match, and a match of two
+// standard computers ends before anyone cleared a group about half the time
+// (17 of 40 seeded offline matches on this table reached a call): rounds of three
+// matches are played until one has a call, each round agreeing on both devices.
 TEST_F(OnlineMatch, OnTheCairoTableTheEightIsCalledAndBothDevicesAgreeOnTheCall) {
-  ASSERT_NO_FATAL_FAILURE(richPlayer("a", 200000));
-  ASSERT_NO_FATAL_FAILURE(richPlayer("b", 200000));
-  PoolClient a(dir, "a", url, 21, kCairo, {}, 2), b(dir, "b", url, 22, kCairo, {}, 2);
-  ASSERT_EQ(a.wait(), 0) << a.log();
-  ASSERT_EQ(b.wait(), 0) << b.log();
-  ASSERT_NO_FATAL_FAILURE(expectTheSameMatches(a, b, 2, kCairoStake));
-  int calls = 0;
-  for (const Json& shot : a.shots()) {
-    if (shot["called"].is_null()) continue;
-    ++calls;
-    int pocket = shot["called"];
-    EXPECT_TRUE(pocket >= 1 && pocket <= 6) << shot.dump();
+  constexpr int kRounds = 4, kMatchesARound = 3;
+  constexpr long long kEnough = (kRounds * kMatchesARound + 1LL) * kCairoStake;
+  ASSERT_NO_FATAL_FAILURE(richPlayer("a", kEnough));
+  ASSERT_NO_FATAL_FAILURE(richPlayer("b", kEnough));
+  int calls = 0, played = 0;
+  for (int round = 0; round < kRounds && calls == 0; ++round) {
+    PoolClient a(dir, "a", url, 21 + 2 * round, kCairo, {}, kMatchesARound),
+        b(dir, "b", url, 22 + 2 * round, kCairo, {}, kMatchesARound);
+    ASSERT_EQ(a.wait(), 0) << a.log();
+    ASSERT_EQ(b.wait(), 0) << b.log();
+    ASSERT_NO_FATAL_FAILURE(expectTheSameMatches(a, b, kMatchesARound, kCairoStake));
+    played += kMatchesARound;
+    for (const Json& shot : a.shots()) {
+      if (shot["called"].is_null()) continue;
+      ++calls;
+      int pocket = shot["called"];
+      EXPECT_TRUE(pocket >= 1 && pocket <= 6) << shot.dump();
+    }
   }
-  EXPECT_GE(calls, 1) << "no shot of the two matches called the eight";
+  EXPECT_GE(calls, 1) << "no shot of " << played << " matches called the eight";
 }
 
 // A player's clock runs out (the computer never lets it: the test option
