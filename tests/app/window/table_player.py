@@ -107,23 +107,35 @@ def _interface_over(state, table_rect):
 def cue_drawn(game, state, screenshot, picture_dir):
     """Whether the window shows the cue picture along the cue's axis: the
     picture, sampled along its middle row where it lies over the table and
-    clear of the balls and the ball-in-hand marker, matches the drawn pixels."""
+    clear of the balls, the ball-in-hand marker and the interface, matches the
+    drawn pixels. A cue aimed out of a corner may show too little of itself
+    over the cloth to judge; then the whole window is looked at (the cue is
+    drawn over the rail and the background as well)."""
     cue = state["pieces"].get("Cue")
     table = state["pieces"].get("Table")
     if not cue or not table:
         return False
     picture = Image.open(f"{picture_dir}/{cue['picture'].split('/')[-1]}").convert("RGBA")
+    counted, matched = _cue_samples(state, cue, picture, screenshot, table["rect"], margin=6)
+    if counted < 8:
+        counted, matched = _cue_samples(state, cue, picture, screenshot, (0, 0, *screenshot.size), margin=2)
+    return counted >= 8 and matched >= 0.6 * counted
+
+
+def _cue_samples(state, cue, picture, screenshot, region, margin):
+    """How many points along the cue's axis inside the region can be judged,
+    and how many of them show the cue picture's colour."""
     (x0, y0), (x1, y1) = cue["axis"]
     m = match_of(state)
     r = m.get("ballRadius", 20)
     balls = [b["screen"] for b in m.get("balls", []) if b["on"]]
     hand = state["pieces"].get("BallHand")
-    covers = _interface_over(state, table["rect"])
+    covers = _interface_over(state, state["pieces"]["Table"]["rect"])
     matched = counted = 0
     for i in range(200):
         t = i / 199
         sx, sy = x0 + (x1 - x0) * t, y0 + (y1 - y0) * t
-        if not _inside(table["rect"], sx, sy, margin=6):
+        if not _inside(region, sx, sy, margin=margin):
             continue
         if hand and _inside(hand["rect"], sx, sy):
             continue
@@ -138,7 +150,7 @@ def cue_drawn(game, state, screenshot, picture_dir):
         cr, cg, cb = screenshot.getpixel((int(sx), int(sy)))
         if (abs(cr - pr) + abs(cg - pg) + abs(cb - pb)) / 3 < 40:
             matched += 1
-    return counted >= 8 and matched >= 0.6 * counted
+    return counted, matched
 
 
 def same_cue_place(a, b):
