@@ -53,8 +53,6 @@ UsedCue firstCue() {
   return cue;
 }
 
-std::string quoted(std::int32_t index) { return "'" + std::to_string(index) + "'"; }
-
 
 }  // namespace
 
@@ -338,11 +336,11 @@ void DataManager::UsedCue(const ::UsedCue& cue, bool push) {
   if (push && onlineSync_) onlineSync_->UpdateUsedCue(cue);
 }
 
-bool DataManager::IsOwnedChat(std::int32_t index) const { return _ownedChats.find(quoted(index)) != std::string::npos; }
+bool DataManager::IsOwnedChat(std::int32_t index) const { return ChatPackListHas(_ownedChats, index); }
 
 void DataManager::AddBoughtChat(std::int32_t index) {
   if (IsOwnedChat(index)) return;
-  OwnedChats(_ownedChats + ";" + quoted(index));
+  OwnedChats(_ownedChats + ";" + ChatPackEntry(index));
   if (onlineSync_) onlineSync_->UpdateBoughtChats(_ownedChats);
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/bi_web_service_custom.h"
+#include "economy/chat_packs.h"
 #include "economy/data_manager.h"
 #include "match/game_manager.h"
 #include "match/static_strings.h"
@@ -70,8 +71,7 @@ std::vector<std::string> WinnerControllerScript::QuickChatPhrases(const std::str
   std::vector<std::string> phrases = StaticStrings::chatMessages;
   const auto& packs = StaticStrings::chatMessagesExtended;
   for (std::size_t g = 0; g < packs.size(); ++g) {
-    // a pack is owned when its marker, the number in quotes, is in the list
-    if (ownedChats.find("'" + std::to_string(g) + "'") == std::string::npos) continue;
+    if (!ChatPackListHas(ownedChats, static_cast<std::int32_t>(g))) continue;
     phrases.insert(phrases.end(), packs[g].begin(), packs[g].end());
   }
   return phrases;
