@@ -165,14 +165,22 @@ bool Server::trustedProxy(const asio::ip::address& a) const {
   return false;
 }
 
+namespace {
+
+// Closed at once with a reset, so a refused socket leaves nothing behind.
+void closeWithReset(tcp::socket& socket) {
+  boost::system::error_code ec;
+  socket.set_option(asio::socket_base::linger(true, 0), ec);
+  socket.close(ec);
+}
+
+}  // namespace
+
 std::optional<ConnectionLimits::Slot> Server::takeSlot(tcp::socket& socket, const std::string& key) {
   std::string refusal;
   auto slot = limits_.take(key, refusal);
   if (slot) return slot;
-  // Closed at once with a reset, so the refused socket leaves nothing behind.
-  boost::system::error_code ec;
-  socket.set_option(asio::socket_base::linger(true, 0), ec);
-  socket.close(ec);
+  closeWithReset(socket);
   metrics_.connectionRefused(refusal);
   auto now = std::chrono::steady_clock::now();
   if (now - lastRefusalWarning_ > std::chrono::minutes(1)) {
@@ -239,8 +247,7 @@ asio::awaitable<void> Server::proxiedSession(tcp::socket socket) {
       log::warn("poolserver: a connection from the trusted proxy {} had no valid PROXY header; closed",
                 proxyAddress.to_string());
     }
-    stream.socket().set_option(asio::socket_base::linger(true, 0), ec);
-    stream.socket().close(ec);
+    closeWithReset(stream.socket());
     co_return;
   }
   stream.expires_never();
