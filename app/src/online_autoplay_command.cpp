@@ -79,10 +79,6 @@ bool signedIn(rt::Engine& engine) {
          room->connected();
 }
 
-bool runUntil(rt::Engine& engine, double seconds, const std::function<bool()>& done) {
-  return runOnlineFramesUntil(engine, seconds, done);
-}
-
 // The quick match: the table's button, as a player presses it.
 std::string startAtTableButton(rt::Engine& engine, int table, std::int32_t& stake) {
   SelectedTabluButtonClicked* button = nullptr;
@@ -239,7 +235,7 @@ int runOnlineAutoplayCommand(rt::Engine& engine, int table, int matches, int tim
     out << Json{{"match", match}, {"stopped", why}}.dump() << std::endl;
     return 3;
   };
-  bool in = runUntil(engine, kLoginSeconds, [&] { return signedIn(engine); });
+  bool in = runOnlineFramesUntil(engine, kLoginSeconds, [&] { return signedIn(engine); });
   if (!in) return fail(0, "no login to the server within " + std::to_string(static_cast<int>(kLoginSeconds)) + " s");
   std::string me = session()->PlayFabId;
   ComputerOpponent::setPlaysOnlineSeat(true);
@@ -247,7 +243,7 @@ int runOnlineAutoplayCommand(rt::Engine& engine, int table, int matches, int tim
   int code = 0;
   for (int m = 1; m <= matches && code == 0; ++m) {
     auto wallStart = std::chrono::steady_clock::now();
-    if (!runUntil(engine, kLoginSeconds, [&] { return engine.activeSceneName() == kMenu && gm.controlAvatars; })) {
+    if (!runOnlineFramesUntil(engine, kLoginSeconds, [&] { return engine.activeSceneName() == kMenu && gm.controlAvatars; })) {
       code = fail(m, "the menu did not come back");
       break;
     }
@@ -258,7 +254,7 @@ int runOnlineAutoplayCommand(rt::Engine& engine, int table, int matches, int tim
       code = fail(m, why);
       break;
     }
-    if (!runUntil(engine, kSeatSeconds, [&] { return engine.activeSceneName() == kGame && gm.cueController; })) {
+    if (!runOnlineFramesUntil(engine, kSeatSeconds, [&] { return engine.activeSceneName() == kGame && gm.cueController; })) {
       code = fail(m, "no seat at a table within " + std::to_string(static_cast<int>(kSeatSeconds)) + " s");
       break;
     }
@@ -332,11 +328,11 @@ int runOnlineAutoplayCommand(rt::Engine& engine, int table, int matches, int tim
       summary["timeouts"] = record.timeouts();
       summary["playerLeft"] = gm.playerDisconnected;
       // a lost connection takes the game back to its login scene
-      connectionLost = !winner && runUntil(engine, 1, [&] { return engine.activeSceneName() == PlayFabManager::kLoginScene; });
+      connectionLost = !winner && runOnlineFramesUntil(engine, 1, [&] { return engine.activeSceneName() == PlayFabManager::kLoginScene; });
     }
     out.flush();
     // the banner moves on to the winner scene, which pays the winner
-    if (stopped.empty() && !runUntil(engine, 30, [&] { return engine.activeSceneName() == kWinner; })) {
+    if (stopped.empty() && !runOnlineFramesUntil(engine, 30, [&] { return engine.activeSceneName() == kWinner; })) {
       stopped = "no winner scene after the result";
     }
     summary["winner"] = winner ? Json(*winner) : Json(nullptr);
@@ -356,7 +352,7 @@ int runOnlineAutoplayCommand(rt::Engine& engine, int table, int matches, int tim
       // lost and logs in again; the gold is then what the server holds
       summary["connectionLost"] = true;
       bool dialog = false;
-      bool back = runUntil(engine, kLoginSeconds, [&] {
+      bool back = runOnlineFramesUntil(engine, kLoginSeconds, [&] {
         ConnectionLostController* lost = gm.ConnectionLost();
         dialog = dialog || (lost && lost->canvas && lost->canvas->activeSelf());
         return signedIn(engine);
@@ -371,6 +367,6 @@ int runOnlineAutoplayCommand(rt::Engine& engine, int table, int matches, int tim
   ComputerOpponent::setPlaysOnlineSeat(false);
   ComputerOpponent::setLetsClockRunOutOnTurn(0);
   // the last records reach the server before the process ends
-  runUntil(engine, 2, [] { return false; });
+  runOnlineFramesUntil(engine, 2, [] { return false; });
   return code;
 }
